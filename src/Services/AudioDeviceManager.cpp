@@ -1,0 +1,261 @@
+#include "Services/AudioDeviceManager.h"
+
+#include "Services/RandomUUID.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace echomesh {
+
+namespace {
+
+constexpr double fallbackSampleRate = 48000;
+constexpr double smallestBufferFrames = 256;
+constexpr std::uint32_t volumeElements[] = {0, 1, 2};
+
+constexpr AudioObjectPropertyAddress globalAddress(AudioObjectPropertySelector selector) {
+    return {selector, kAudioObjectPropertyScopeGlobal, kAudioObjectPropertyElementMain};
+}
+
+constexpr AudioObjectPropertyAddress outputAddress(AudioObjectPropertySelector selector,
+                                                   AudioObjectPropertyElement element = 0) {
+    return {selector, kAudioObjectPropertyScopeOutput, element};
+}
+
+constexpr auto devicesAddress = globalAddress(kAudioHardwarePropertyDevices);
+constexpr auto defaultOutputAddress = globalAddress(kAudioHardwarePropertyDefaultOutputDevice);
+
+struct SharedEnvironment {
+    AudioHardware* hardware = nullptr;
+    MainLoop* mainLoop = nullptr;
+    bool created = false;
+};
+
+SharedEnvironment& sharedEnvironment() {
+    static SharedEnvironment environment;
+    return environment;
+}
+
+} // namespace
+
+AudioDeviceManager::AudioDeviceManager(AudioHardware& hardware, MainLoop& mainLoop)
+    : hardware_(hardware), mainLoop_(mainLoop) {}
+
+void AudioDeviceManager::installShared(AudioHardware& hardware, MainLoop& mainLoop) {
+    auto& environment = sharedEnvironment();
+    if (environment.created) {
+        throw std::logic_error("the shared audio device manager already exists");
+    }
+    environment.hardware = &hardware;
+    environment.mainLoop = &mainLoop;
+}
+
+AudioDeviceManager& AudioDeviceManager::shared() {
+    static AudioDeviceManager instance = [] {
+        auto& environment = sharedEnvironment();
+        if (environment.hardware == nullptr || environment.mainLoop == nullptr) {
+            throw std::logic_error("no audio hardware was installed for the shared manager");
+        }
+        environment.created = true;
+        return AudioDeviceManager(*environment.hardware, *environment.mainLoop);
+    }();
+    return instance;
+}
+
+template <typename T>
+std::optional<T> AudioDeviceManager::read(AudioObjectID object,
+                                          const AudioObjectPropertyAddress& address) const {
+    AudioPropertyValue value;
+    if (hardware_.getPropertyData(object, address, value) != noErr) {
+        return std::nullopt;
+    }
+    // A value of another type than the property has is as good as a failed read.
+    if (auto* held = std::get_if<T>(&value)) {
+        return std::move(*held);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<AudioObjectID>> AudioDeviceManager::deviceList() const {
+    std::uint32_t size = 0;
+    if (hardware_.getPropertyDataSize(kAudioObjectSystemObject, devicesAddress, size) != noErr) {
+        return std::nullopt;
+    }
+    auto devices = read<std::vector<AudioObjectID>>(kAudioObjectSystemObject, devicesAddress);
+    if (!devices) {
+        return std::nullopt;
+    }
+    // The list is read into room for as many IDs as the size said, zero-filled.
+    devices->resize(size / sizeof(AudioObjectID), kAudioObjectUnknown);
+    return devices;
+}
+
+std::vector<AudioDevice> AudioDeviceManager::allOutputDevices() const {
+    std::vector<AudioDevice> result;
+    const auto devices = deviceList();
+    if (!devices) {
+        return result;
+    }
+    result.reserve(devices->size());
+    for (const auto id : *devices) {
+        std::uint32_t streamsSize = 0;
+        if (hardware_.getPropertyDataSize(id, outputAddress(kAudioDevicePropertyStreams),
+                                          streamsSize) != noErr ||
+            streamsSize == 0) {
+            continue;
+        }
+        auto name = stringProperty(id, kAudioObjectPropertyName);
+        if (!name) {
+            continue;
+        }
+        auto uid = stringProperty(id, kAudioDevicePropertyDeviceUID);
+        if (!uid) {
+            continue;
+        }
+        const auto transport = transportType(id);
+        if (transport == TransportType::aggregate) {
+            continue;
+        }
+        // A rate that is not a finite, non-negative number is no better than a failed read.
+        auto rate = read<double>(id, globalAddress(kAudioDevicePropertyNominalSampleRate))
+                        .value_or(fallbackSampleRate);
+        if (!std::isfinite(rate) || rate < 0) {
+            rate = fallbackSampleRate;
+        }
+        result.push_back(
+            AudioDevice{id, std::move(*uid), std::move(*name), transport, rate, std::nullopt});
+    }
+    return result;
+}
+
+std::optional<std::string>
+AudioDeviceManager::stringProperty(AudioObjectID device,
+                                   AudioObjectPropertySelector selector) const {
+    return read<std::string>(device, globalAddress(selector));
+}
+
+TransportType AudioDeviceManager::transportType(AudioObjectID device) const {
+    return transportTypeFromCode(
+        read<std::uint32_t>(device, globalAddress(kAudioDevicePropertyTransportType)).value_or(0));
+}
+
+std::optional<AudioObjectID> AudioDeviceManager::deviceIDForUID(std::string_view uid) const {
+    const auto devices = deviceList();
+    if (!devices) {
+        return std::nullopt;
+    }
+    for (const auto id : *devices) {
+        if (stringProperty(id, kAudioDevicePropertyDeviceUID) == uid) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+double AudioDeviceManager::reportedLatencyMs(AudioObjectID device) const {
+    const auto frames = [&](AudioObjectPropertySelector selector) {
+        return static_cast<double>(
+            read<std::uint32_t>(device, outputAddress(selector)).value_or(0));
+    };
+    const double latency = frames(kAudioDevicePropertyLatency);
+    const double safetyOffset = frames(kAudioDevicePropertySafetyOffset);
+    const double bufferFrames = frames(kAudioDevicePropertyBufferFrameSize);
+    const double rate = read<double>(device, globalAddress(kAudioDevicePropertyNominalSampleRate))
+                            .value_or(fallbackSampleRate);
+    if (!(rate > 0)) {
+        return 0;
+    }
+    return (latency + safetyOffset + bufferFrames) / rate * 1000;
+}
+
+void AudioDeviceManager::minimizeBufferSize(AudioObjectID device) const {
+    const auto range =
+        read<AudioValueRange>(device, outputAddress(kAudioDevicePropertyBufferFrameSizeRange));
+    if (!range || !(range->mMinimum > 0)) {
+        return;
+    }
+    // Whole frames, never below the reported minimum. A minimum that no 32-bit frame count
+    // can meet (infinite, or 2^32 and above) leaves the buffer as it is.
+    const double frames = std::max(std::ceil(range->mMinimum), smallestBufferFrames);
+    if (!(frames <= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))) {
+        return;
+    }
+    hardware_.setPropertyData(device, outputAddress(kAudioDevicePropertyBufferFrameSize),
+                              static_cast<std::uint32_t>(frames));
+}
+
+std::optional<AudioObjectID> AudioDeviceManager::defaultOutputDeviceID() const {
+    const auto id = read<std::uint32_t>(kAudioObjectSystemObject, defaultOutputAddress);
+    if (!id || *id == kAudioObjectUnknown) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+void AudioDeviceManager::setDeviceVolume(AudioObjectID device, float volume) const {
+    const float clamped = volume > 1.0F ? 1.0F : (volume < 0.0F ? 0.0F : volume);
+    for (const auto element : volumeElements) {
+        hardware_.setPropertyData(device, outputAddress(kAudioDevicePropertyVolumeScalar, element),
+                                  clamped);
+    }
+}
+
+AudioDeviceManager::ListenerHandle
+AudioDeviceManager::addDeviceListListener(std::function<void()> handler) const {
+    auto block = std::make_shared<
+        const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
+        [&mainLoop = mainLoop_, handler = std::move(handler)](
+            std::uint32_t, const AudioObjectPropertyAddress*) { mainLoop.post(handler); });
+    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, devicesAddress, mainLoop_, block);
+    return block;
+}
+
+void AudioDeviceManager::removeDeviceListListener(const ListenerHandle& handle) const {
+    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, devicesAddress, mainLoop_,
+                                          handle);
+}
+
+AudioObjectID
+AudioDeviceManager::createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
+                                            const std::string& masterUID) const {
+    std::vector<AudioDictionary> members;
+    members.reserve(deviceUIDs.size());
+    for (const auto& uid : deviceUIDs) {
+        members.push_back(AudioDictionary{{{std::string(kAudioSubDeviceUIDKey), uid}}});
+    }
+    AudioDictionary description;
+    description.entries.emplace(kAudioAggregateDeviceNameKey, std::string(multiOutputDeviceName));
+    description.entries.emplace(kAudioAggregateDeviceUIDKey,
+                                std::string(multiOutputUIDPrefix) + randomUUIDString());
+    description.entries.emplace(kAudioAggregateDeviceSubDeviceListKey, std::move(members));
+    description.entries.emplace(kAudioAggregateDeviceIsStackedKey, std::int64_t{1});
+    description.entries.emplace(kAudioAggregateDeviceMasterSubDeviceKey, masterUID);
+
+    AudioObjectID device = kAudioObjectUnknown;
+    const auto status = hardware_.createAggregateDevice(description, device);
+    if (status != noErr) {
+        throw AudioManagerError(AudioManagerError::Kind::deviceCreationFailed, status);
+    }
+    minimizeBufferSize(device);
+    return device;
+}
+
+void AudioDeviceManager::setDefaultOutputDevice(AudioObjectID device) const {
+    const auto status = hardware_.setPropertyData(kAudioObjectSystemObject, defaultOutputAddress,
+                                                  std::uint32_t{device});
+    if (status != noErr) {
+        throw AudioManagerError(AudioManagerError::Kind::propertyWriteFailed, status);
+    }
+}
+
+void AudioDeviceManager::destroyMultiOutputDevice(AudioObjectID device) const {
+    const auto status = hardware_.destroyAggregateDevice(device);
+    if (status != noErr) {
+        throw AudioManagerError(AudioManagerError::Kind::deviceDestructionFailed, status);
+    }
+}
+
+} // namespace echomesh

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Models/AudioDevice.h"
+#include "Runtime/MainLoop.h"
+#include "Services/AudioHardware.h"
+#include "Services/AudioManagerError.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace echomesh {
+
+// The audio layer's one service: lists devices, reads their properties, writes volumes and the
+// default output, and builds and destroys the multi-output device. It keeps nothing: every call
+// asks the hardware afresh. Main thread only.
+class AudioDeviceManager {
+  public:
+    // The registration of a device-list listener; removal needs this very handle.
+    using ListenerHandle = AudioObjectPropertyListenerBlock;
+
+    static constexpr std::string_view multiOutputDeviceName = "Echomesh Multi-Output";
+    static constexpr std::string_view multiOutputUIDPrefix = "com.echomesh.multioutput.";
+
+    AudioDeviceManager(AudioHardware& hardware, MainLoop& mainLoop);
+
+    // Chooses the hardware and main loop that `shared()` is built over. Must come before the
+    // first use of `shared()`; throws std::logic_error afterwards.
+    static void installShared(AudioHardware& hardware, MainLoop& mainLoop);
+    // The process-wide instance, created on first use; throws std::logic_error when nothing
+    // was installed.
+    static AudioDeviceManager& shared();
+
+    AudioHardware& hardware() const { return hardware_; }
+
+    // The devices that have output streams, aggregates left out, in the hardware's order.
+    std::vector<AudioDevice> allOutputDevices() const;
+    std::optional<std::string> stringProperty(AudioObjectID device,
+                                              AudioObjectPropertySelector selector) const;
+    TransportType transportType(AudioObjectID device) const;
+    // The first device, inputs and aggregates included, whose UID is `uid`.
+    std::optional<AudioObjectID> deviceIDForUID(std::string_view uid) const;
+    // (latency + safety offset + buffer frames) / rate, in milliseconds; 0 when the rate is not
+    // above 0.
+    double reportedLatencyMs(AudioObjectID device) const;
+    // Sets the buffer to the device's minimum frame count, but at least 256 frames.
+    void minimizeBufferSize(AudioObjectID device) const;
+    std::optional<AudioObjectID> defaultOutputDeviceID() const;
+    // Clamps to 0...1 and writes elements 0, 1 and 2, in this order, whatever each answers.
+    void setDeviceVolume(AudioObjectID device, float volume) const;
+
+    // `handler` runs on the main loop once per reported change of the device list, always in a
+    // later turn than the hardware's own callback.
+    ListenerHandle addDeviceListListener(std::function<void()> handler) const;
+    void removeDeviceListListener(const ListenerHandle& handle) const;
+
+    // Throws AudioManagerError (deviceCreationFailed) with the hardware's status.
+    AudioObjectID createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
+                                          const std::string& masterUID) const;
+    // Throws AudioManagerError (propertyWriteFailed).
+    void setDefaultOutputDevice(AudioObjectID device) const;
+    // Throws AudioManagerError (deviceDestructionFailed).
+    void destroyMultiOutputDevice(AudioObjectID device) const;
+
+  private:
+    std::optional<std::vector<AudioObjectID>> deviceList() const;
+    template <typename T>
+    std::optional<T> read(AudioObjectID object, const AudioObjectPropertyAddress& address) const;
+
+    AudioHardware& hardware_;
+    MainLoop& mainLoop_;
+};
+
+} // namespace echomesh
