@@ -34,12 +34,19 @@ bool ManualMainLoop::takeNext(TimePoint until, Work& work) {
 
 std::size_t ManualMainLoop::runPending() {
     std::size_t ran = 0;
-    Work work;
-    while (takeNext(now(), work)) {
-        work();
+    while (runOne()) {
         ++ran;
     }
     return ran;
+}
+
+bool ManualMainLoop::runOne() {
+    Work work;
+    if (!takeNext(now(), work)) {
+        return false;
+    }
+    work();
+    return true;
 }
 
 std::size_t ManualMainLoop::advance(Duration delay) {

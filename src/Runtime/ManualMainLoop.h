@@ -22,6 +22,9 @@ class ManualMainLoop final : public MainLoop {
     // pieces of work ran.
     std::size_t runPending();
 
+    // Runs the next piece of work that is due now, if any.
+    bool runOne();
+
     // Moves the clock forward by `delay`, running everything that falls due on the way at its
     // own time, in time order.
     std::size_t advance(Duration delay);

@@ -1,0 +1,104 @@
+#include "Runtime/DefaultsStore.h"
+
+#include <cmath>
+#include <limits>
+
+namespace echomesh {
+
+namespace {
+
+std::optional<float> asFloat(const DefaultsScalar& scalar) {
+    double number = 0;
+    if (const auto* integer = std::get_if<std::int64_t>(&scalar)) {
+        number = static_cast<double>(*integer);
+    } else if (const auto* real = std::get_if<double>(&scalar)) {
+        number = *real;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(number);
+}
+
+} // namespace
+
+std::optional<bool> DefaultsStore::boolValue(std::string_view key) const {
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    if (const auto* flag = std::get_if<bool>(&*stored)) {
+        return *flag;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DefaultsStore::stringArray(std::string_view key) const {
+    const auto stored = value(key);
+    const auto* array = stored ? std::get_if<DefaultsArray>(&*stored) : nullptr;
+    if (array == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> strings;
+    strings.reserve(array->size());
+    for (const auto& element : *array) {
+        const auto* text = std::get_if<std::string>(&element);
+        if (text == nullptr) {
+            return std::nullopt;
+        }
+        strings.push_back(*text);
+    }
+    return strings;
+}
+
+std::optional<std::map<std::string, float>>
+DefaultsStore::floatDictionary(std::string_view key) const {
+    const auto stored = value(key);
+    const auto* dictionary = stored ? std::get_if<DefaultsDictionary>(&*stored) : nullptr;
+    if (dictionary == nullptr) {
+        return std::nullopt;
+    }
+    std::map<std::string, float> floats;
+    for (const auto& [entryKey, entryValue] : *dictionary) {
+        const auto number = asFloat(entryValue);
+        if (!number) {
+            return std::nullopt;
+        }
+        floats.emplace(entryKey, *number);
+    }
+    return floats;
+}
+
+void DefaultsStore::setBool(std::string_view key, bool flag) {
+    setValue(key, flag);
+}
+
+void DefaultsStore::setStringArray(std::string_view key, const std::vector<std::string>& strings) {
+    setValue(key, DefaultsArray(strings.begin(), strings.end()));
+}
+
+void DefaultsStore::setFloatDictionary(std::string_view key,
+                                       const std::map<std::string, float>& floats) {
+    DefaultsDictionary dictionary;
+    for (const auto& [entryKey, number] : floats) {
+        dictionary.emplace(entryKey, static_cast<double>(number));
+    }
+    setValue(key, std::move(dictionary));
+}
+
+std::optional<DefaultsValue> MemoryDefaultsStore::value(std::string_view key) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void MemoryDefaultsStore::setValue(std::string_view key, DefaultsValue stored) {
+    ++writes_;
+    values_.insert_or_assign(std::string(key), std::move(stored));
+}
+
+} // namespace echomesh

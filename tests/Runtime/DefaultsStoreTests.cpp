@@ -1,0 +1,62 @@
+#include "Runtime/DefaultsStore.h"
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+TEST(DefaultsStore, TypedReadsSayAbsentOrWrongTypeWithNone) {
+    MemoryDefaultsStore store;
+    EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), std::nullopt);
+    EXPECT_EQ(store.stringArray(DefaultsKeys::selectedUIDs), std::nullopt);
+    EXPECT_EQ(store.floatDictionary(DefaultsKeys::deviceVolumes), std::nullopt);
+
+    store.setValue(DefaultsKeys::welcomeShown, std::string("true"));
+    store.setValue(DefaultsKeys::selectedUIDs, DefaultsArray{std::string("a"), std::int64_t{3}});
+    store.setValue(DefaultsKeys::deviceVolumes, std::string("a=0.5"));
+    EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), std::nullopt);
+    EXPECT_EQ(store.stringArray(DefaultsKeys::selectedUIDs), std::nullopt);
+    EXPECT_EQ(store.floatDictionary(DefaultsKeys::deviceVolumes), std::nullopt);
+}
+
+TEST(DefaultsStore, VolumesLoadWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        DefaultsScalar odd;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"integer", std::int64_t{1}, true},    {"double", 0.25, true},
+        {"text", std::string("loud"), false},  {"flag", true, false},
+        {"not a number", std::nan(""), false}, {"beyond a float", 1e40, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        MemoryDefaultsStore store;
+        store.setValue(DefaultsKeys::deviceVolumes,
+                       DefaultsDictionary{{"a", 0.5}, {"b", testCase.odd}});
+        const auto volumes = store.floatDictionary(DefaultsKeys::deviceVolumes);
+        EXPECT_EQ(volumes.has_value(), testCase.loads);
+        if (volumes) {
+            EXPECT_EQ(volumes->size(), 2U);
+            EXPECT_EQ(volumes->at("a"), 0.5F);
+        }
+    }
+}
+
+TEST(DefaultsStore, WritesReadBack) {
+    MemoryDefaultsStore store;
+    store.setBool(DefaultsKeys::welcomeShown, true);
+    store.setStringArray(DefaultsKeys::selectedUIDs, {"b", "a"});
+    store.setFloatDictionary(DefaultsKeys::deviceVolumes, {{"a", 1.5F}, {"b", 0.1F}});
+    EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), true);
+    EXPECT_EQ(store.stringArray(DefaultsKeys::selectedUIDs), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(store.floatDictionary(DefaultsKeys::deviceVolumes),
+              (std::map<std::string, float>{{"a", 1.5F}, {"b", 0.1F}}));
+    EXPECT_EQ(store.writeCount(), 3U);
+}
+
+} // namespace
+} // namespace echomesh
