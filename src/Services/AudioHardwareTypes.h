@@ -107,7 +107,6 @@ inline constexpr OSStatus kAudioHardwareBadDeviceError =
     static_cast<OSStatus>(fourCharCode("!dev"));
 inline constexpr OSStatus kAudioHardwareUnsupportedOperationError =
     static_cast<OSStatus>(fourCharCode("unop"));
-inline constexpr OSStatus kAudioHardwareTimeoutError = static_cast<OSStatus>(fourCharCode("time"));
 
 // Keys of the aggregate device description.
 inline constexpr std::string_view kAudioAggregateDeviceNameKey = "name";

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Services/AudioHardware.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace echomesh {
+
+// The audio hardware layer over the sound server (PulseAudio, or PipeWire's PulseAudio server).
+// Sinks are output devices, non-monitor sources input devices; the combine module makes the
+// multi-output device. Reads are answered from a copy of the server's state that its
+// subscription keeps current, so they never wait for the server; writes wait for its answer,
+// but never longer than `callTimeout`. The connection is remade by itself when the server goes
+// away and comes back, and every such change is reported as a device-list change.
+class PulseAudioHardware final : public AudioHardware {
+  public:
+    struct Options {
+        // The server to use; empty for the user's own (PULSE_SERVER or the default socket).
+        std::string server;
+        std::chrono::milliseconds callTimeout{1000};
+        std::chrono::milliseconds reconnectDelay{500};
+    };
+
+    PulseAudioHardware();
+    explicit PulseAudioHardware(Options options);
+    ~PulseAudioHardware() override;
+
+    // Whether the server is connected and its devices have been read.
+    bool isConnected() const;
+    // Waits until the server is connected and read, at most `timeout`; says whether it is.
+    bool waitUntilConnected(std::chrono::milliseconds timeout) const;
+
+    OSStatus getPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                 std::uint32_t& outSize) override;
+    OSStatus getPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                             AudioPropertyValue& outValue) override;
+    OSStatus setPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                             const AudioPropertyValue& value) override;
+    OSStatus isPropertySettable(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                bool& outSettable) override;
+    OSStatus addPropertyListenerBlock(AudioObjectID object,
+                                      const AudioObjectPropertyAddress& address, MainLoop& queue,
+                                      AudioObjectPropertyListenerBlock block) override;
+    OSStatus removePropertyListenerBlock(AudioObjectID object,
+                                         const AudioObjectPropertyAddress& address, MainLoop& queue,
+                                         const AudioObjectPropertyListenerBlock& block) override;
+    OSStatus createAggregateDevice(const AudioDictionary& description,
+                                   AudioObjectID& outDeviceID) override;
+    OSStatus destroyAggregateDevice(AudioObjectID device) override;
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace echomesh

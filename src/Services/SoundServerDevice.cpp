@@ -1,0 +1,151 @@
+#include "Services/SoundServerDevice.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace echomesh {
+
+namespace {
+
+std::string_view property(const SoundServerProperties& properties, std::string_view key) {
+    const auto found = properties.find(key);
+    return found == properties.end() ? std::string_view{} : std::string_view(found->second);
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char character) {
+        return static_cast<char>(std::tolower(character));
+    });
+    return result;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool hasKeyStartingWith(const SoundServerProperties& properties, std::string_view prefix) {
+    const auto first = properties.lower_bound(prefix);
+    return first != properties.end() && first->first.starts_with(prefix);
+}
+
+bool isCombined(const SoundServerProperties& properties) {
+    return properties.contains(multiOutputPropertyKey) || properties.contains("combine.slaves") ||
+           property(properties, "node.group").starts_with("combine-sink");
+}
+
+std::optional<TransportType> bluetoothTransport(const SoundServerProperties& properties) {
+    if (property(properties, "device.bus") != "bluetooth" &&
+        property(properties, "device.api") != "bluez5") {
+        return std::nullopt;
+    }
+    const auto profile = lowered(std::string(property(properties, "api.bluez5.profile")) + " " +
+                                 std::string(property(properties, "bluetooth.protocol")) + " " +
+                                 std::string(property(properties, "device.profile.name")) + " " +
+                                 std::string(property(properties, "api.bluez5.codec")));
+    const bool lowEnergy = contains(profile, "bap") || contains(profile, "le-audio") ||
+                           contains(profile, "le_audio") || contains(profile, "lc3");
+    return lowEnergy ? TransportType::bluetoothLE : TransportType::bluetooth;
+}
+
+std::optional<TransportType> displayTransport(const SoundServerProperties& properties,
+                                              std::string_view activePort) {
+    const auto where = lowered(std::string(activePort) + " " +
+                               std::string(property(properties, "device.profile.name")) + " " +
+                               std::string(property(properties, "device.profile.description")));
+    if (contains(where, "hdmi")) {
+        return TransportType::hdmi;
+    }
+    if (contains(where, "displayport")) {
+        return TransportType::displayPort;
+    }
+    return std::nullopt;
+}
+
+bool isModuleMade(const SoundServerProperties& properties) {
+    const auto deviceClass = property(properties, "device.class");
+    return deviceClass == "abstract" || deviceClass == "filter" ||
+           property(properties, "factory.name") == "support.null-audio-sink" ||
+           property(properties, "node.virtual") == "true";
+}
+
+} // namespace
+
+TransportType transportFromProperties(const SoundServerProperties& properties,
+                                      std::string_view activePort) {
+    if (isCombined(properties)) {
+        return TransportType::aggregate;
+    }
+    if (hasKeyStartingWith(properties, "raop.") || property(properties, "device.api") == "raop") {
+        return TransportType::airPlay;
+    }
+    if (const auto bluetooth = bluetoothTransport(properties)) {
+        return *bluetooth;
+    }
+    if (const auto display = displayTransport(properties, activePort)) {
+        return *display;
+    }
+    const auto bus = property(properties, "device.bus");
+    if (bus == "usb") {
+        return TransportType::usb;
+    }
+    if (bus == "firewire" || bus == "ieee1394") {
+        return TransportType::firewire;
+    }
+    if (bus == "thunderbolt") {
+        return TransportType::thunderbolt;
+    }
+    if (property(properties, "device.form_factor") == "internal" || bus == "platform" ||
+        bus == "soc") {
+        return TransportType::builtIn;
+    }
+    if (bus == "pci") {
+        return TransportType::pci;
+    }
+    if (isModuleMade(properties)) {
+        return TransportType::virtual_;
+    }
+    return TransportType::unknown;
+}
+
+bool isPlainSinkName(std::string_view name) {
+    return !name.empty() && name.size() <= 127 &&
+           std::all_of(name.begin(), name.end(), [](unsigned char character) {
+               return std::isalnum(character) || character == '.' || character == '_' ||
+                      character == '-';
+           });
+}
+
+std::optional<std::string> combineModuleArguments(std::string_view sinkName,
+                                                  std::string_view description,
+                                                  const std::vector<std::string>& memberNames,
+                                                  std::uint32_t rate) {
+    // The description sits inside two levels of quotes; nothing in it may close them.
+    const bool plainDescription =
+        !description.empty() && description.size() <= 255 &&
+        std::none_of(description.begin(), description.end(), [](unsigned char character) {
+            return character < 0x20 || character == 0x7F || character == '\'' || character == '"' ||
+                   character == '\\';
+        });
+    if (!isPlainSinkName(sinkName) || !plainDescription || memberNames.empty() || rate == 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> members;
+    for (const auto& member : memberNames) {
+        if (!isPlainSinkName(member)) {
+            return std::nullopt;
+        }
+        if (std::find(members.begin(), members.end(), member) == members.end()) {
+            members.push_back(member);
+        }
+    }
+    std::string slaves;
+    for (const auto& member : members) {
+        slaves += (slaves.empty() ? "" : ",") + member;
+    }
+    return "sink_name=" + std::string(sinkName) + " slaves=" + slaves +
+           " rate=" + std::to_string(rate) + " sink_properties=\"device.description='" +
+           std::string(description) + "' " + std::string(multiOutputPropertyKey) + "=1\"";
+}
+
+} // namespace echomesh

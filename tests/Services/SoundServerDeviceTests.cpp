@@ -1,0 +1,116 @@
+#include "Services/SoundServerDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace echomesh {
+namespace {
+
+TEST(SoundServerTransport, OneRowPerRule) {
+    struct Row {
+        const char* name;
+        SoundServerProperties properties;
+        const char* activePort;
+        TransportType expected;
+    };
+    const Row rows[] = {
+        {"our combined sink",
+         {{"echomesh.multioutput", "1"}, {"device.class", "filter"}},
+         "",
+         TransportType::aggregate},
+        {"a PulseAudio combined sink", {{"combine.slaves", "a,b"}}, "", TransportType::aggregate},
+        {"a PipeWire combined sink",
+         {{"node.group", "combine-sink-6745-12"}},
+         "",
+         TransportType::aggregate},
+        {"an AirPlay (RAOP) sink",
+         {{"raop.ip", "10.0.0.2"}, {"device.class", "sound"}},
+         "",
+         TransportType::airPlay},
+        {"Bluetooth A2DP on PulseAudio",
+         {{"device.bus", "bluetooth"}, {"bluetooth.protocol", "a2dp_sink"}},
+         "headphone-output",
+         TransportType::bluetooth},
+        {"Bluetooth on PipeWire",
+         {{"device.api", "bluez5"}, {"api.bluez5.profile", "a2dp-sink"}},
+         "",
+         TransportType::bluetooth},
+        {"Bluetooth LE Audio",
+         {{"device.bus", "bluetooth"}, {"api.bluez5.profile", "bap-sink"}},
+         "",
+         TransportType::bluetoothLE},
+        {"HDMI by profile",
+         {{"device.bus", "pci"}, {"device.profile.name", "hdmi-stereo-extra1"}},
+         "",
+         TransportType::hdmi},
+        {"HDMI by port on a USB dock",
+         {{"device.bus", "usb"}},
+         "hdmi-output-0",
+         TransportType::hdmi},
+        {"DisplayPort by port",
+         {{"device.bus", "pci"}},
+         "[Out] DisplayPort 1",
+         TransportType::displayPort},
+        {"USB",
+         {{"device.bus", "usb"}, {"device.class", "abstract"}},
+         "analog-output",
+         TransportType::usb},
+        {"FireWire", {{"device.bus", "firewire"}}, "", TransportType::firewire},
+        {"Thunderbolt", {{"device.bus", "thunderbolt"}}, "", TransportType::thunderbolt},
+        {"the internal card",
+         {{"device.bus", "pci"}, {"device.form_factor", "internal"}},
+         "analog-output-speaker",
+         TransportType::builtIn},
+        {"a SoC codec", {{"device.bus", "platform"}}, "", TransportType::builtIn},
+        {"a PCI sound card", {{"device.bus", "pci"}}, "analog-output", TransportType::pci},
+        {"a PulseAudio null sink", {{"device.class", "abstract"}}, "", TransportType::virtual_},
+        {"a PipeWire null sink",
+         {{"factory.name", "support.null-audio-sink"}},
+         "",
+         TransportType::virtual_},
+        {"a PipeWire virtual node", {{"node.virtual", "true"}}, "", TransportType::virtual_},
+        {"nothing known", {{"device.description", "Mystery"}}, "", TransportType::unknown},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(transportFromProperties(row.properties, row.activePort), row.expected);
+    }
+}
+
+TEST(SoundServerNames, OnlyPlainSinkNamesPass) {
+    for (const auto* name : {"alsa_output.pci-0000_00_1f.3.analog-stereo", "a", "A-b_c.9",
+                             "com.echomesh.multioutput.4F3C2B1A-0000-4000-8000-0123456789AB"}) {
+        EXPECT_TRUE(isPlainSinkName(name)) << name;
+    }
+    const std::string tooLong(128, 'a');
+    for (const std::string& name :
+         {std::string(), tooLong, std::string("two words"), std::string("a,b"), std::string("a=b"),
+          std::string("a'b"), std::string("a\"b"), std::string("a:b"), std::string("x}y"),
+          std::string("caf\xc3\xa9"), std::string("a\nb")}) {
+        EXPECT_FALSE(isPlainSinkName(name)) << name;
+    }
+    EXPECT_TRUE(isPlainSinkName(std::string(127, 'a')));
+}
+
+TEST(CombineModuleArguments, ListsMembersOnceWithTheRateAndOurMark) {
+    EXPECT_EQ(combineModuleArguments("com.echomesh.multioutput.X", "Echomesh Multi-Output",
+                                     {"dac", "speakers", "dac"}, 96000),
+              "sink_name=com.echomesh.multioutput.X slaves=dac,speakers rate=96000 "
+              "sink_properties=\"device.description='Echomesh Multi-Output' "
+              "echomesh.multioutput=1\"");
+}
+
+TEST(CombineModuleArguments, RefusesAnythingThatCouldChangeTheArguments) {
+    const std::vector<std::string> members{"a", "b"};
+    EXPECT_EQ(combineModuleArguments("x slaves=all", "Mix", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix", {"a", "b sink_properties=evil"}, 48000),
+              std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix' module=evil", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix\" evil", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix\\", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix", {}, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments("x", "Mix", members, 0), std::nullopt);
+}
+
+} // namespace
+} // namespace echomesh
