@@ -5,6 +5,7 @@
 #include "Services/PulseAudioHardware.h"
 #include "Support/PrivateSoundServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -65,6 +66,12 @@ class SoundServerTest : public ::testing::TestWithParam<PrivateSoundServer::Kind
         }
         loop.runPending();
         return true;
+    }
+
+    bool listed(const std::string& uid) {
+        const auto devices = manager->allOutputDevices();
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const AudioDevice& device) { return device.uid == uid; });
     }
 
     AudioObjectID idOf(const std::string& uid) { return manager->deviceIDForUID(uid).value_or(0); }

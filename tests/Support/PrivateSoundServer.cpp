@@ -51,6 +51,7 @@ int reap(pid_t process, Clock::time_point deadline) {
 }
 
 void stopProcess(pid_t process) {
+    kill(process, SIGCONT);
     kill(process, SIGTERM);
     if (reap(process, Clock::now() + 3s) == -1) {
         kill(process, SIGKILL);
@@ -157,6 +158,18 @@ void PrivateSoundServer::stop() {
         stopProcess(*process);
     }
     processes_.clear();
+}
+
+void PrivateSoundServer::suspend() {
+    for (const auto process : processes_) {
+        kill(process, SIGSTOP);
+    }
+}
+
+void PrivateSoundServer::resume() {
+    for (const auto process : processes_) {
+        kill(process, SIGCONT);
+    }
 }
 
 void PrivateSoundServer::startPulseAudio() {

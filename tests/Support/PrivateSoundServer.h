@@ -60,6 +60,9 @@ class PrivateSoundServer {
     // one up on the same socket.
     void stop();
     void start();
+    // Freezes every process of the server (SIGSTOP), as a hung server; `resume` thaws them.
+    void suspend();
+    void resume();
 
   private:
     void startPulseAudio();

@@ -1,0 +1,96 @@
+#include "SoundServer/SoundServerFixture.h"
+
+#include <signal.h>
+
+#include <gmock/gmock.h>
+
+namespace echomesh::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Connection : public SoundServerTest {
+  protected:
+    bool listed(const std::string& uid) {
+        const auto devices = manager->allOutputDevices();
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const AudioDevice& device) { return device.uid == uid; });
+    }
+};
+
+TEST_P(Connection, StartsWithoutAServerAndPicksItUpWhenItComes) {
+    manager.reset();
+    hardware.reset();
+    server->stop();
+
+    hardware = std::make_unique<PulseAudioHardware>(
+        PulseAudioHardware::Options{server->address(), 1000ms, 100ms});
+    manager = std::make_unique<AudioDeviceManager>(*hardware, loop);
+    EXPECT_FALSE(hardware->isConnected());
+    EXPECT_TRUE(manager->allOutputDevices().empty());
+    EXPECT_EQ(manager->defaultOutputDeviceID(), std::nullopt);
+    EXPECT_THROW(manager->setDefaultOutputDevice(2), AudioManagerError);
+    int listChanges = 0;
+    const auto listener = manager->addDeviceListListener([&listChanges] { ++listChanges; });
+
+    server->start();
+    addStandardDevices();
+    ASSERT_TRUE(runUntil([&] { return listed(hdmi) && listChanges > 0; }));
+    manager->removeDeviceListListener(listener);
+}
+
+TEST_P(Connection, ReconnectsWhenTheServerDiesAndComesBack) {
+    const auto builtInID = idOf(builtIn);
+    int listChanges = 0;
+    const auto listener = manager->addDeviceListListener([&listChanges] { ++listChanges; });
+
+    server->stop();
+    ASSERT_TRUE(runUntil([&] { return !hardware->isConnected() && listChanges > 0; }));
+    EXPECT_TRUE(manager->allOutputDevices().empty());
+    try {
+        manager->setDefaultOutputDevice(builtInID);
+        FAIL() << "no error";
+    } catch (const AudioManagerError& error) {
+        EXPECT_EQ(error.status(), kAudioHardwareBadDeviceError);
+    }
+
+    listChanges = 0;
+    server->start();
+    addStandardDevices();
+    ASSERT_TRUE(runUntil([&] { return listed(usbDAC) && listed(hdmi) && listChanges > 0; }));
+    // A device that comes back under its name keeps its ID.
+    EXPECT_EQ(idOf(builtIn), builtInID);
+    manager->setDefaultOutputDevice(idOf(usbDAC));
+    EXPECT_THAT(server->pactl({"get-default-sink"}), ::testing::HasSubstr(usbDAC));
+    manager->removeDeviceListListener(listener);
+}
+
+TEST_P(Connection, AHungServerAnswersWithAStatusInsteadOfFreezing) {
+    const auto usbID = idOf(usbDAC);
+    server->suspend();
+    try {
+        manager->setDefaultOutputDevice(usbID);
+        FAIL() << "no error";
+    } catch (const AudioManagerError& error) {
+        EXPECT_EQ(error.status(), kAudioHardwareNotRunningError);
+    }
+    // Reads keep answering from what is known.
+    EXPECT_EQ(idOf(usbDAC), usbID);
+    server->resume();
+    ASSERT_TRUE(runUntil([&] {
+        try {
+            manager->setDefaultOutputDevice(usbID);
+            return true;
+        } catch (const AudioManagerError&) {
+            return false;
+        }
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Connection,
+                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
+                                           PrivateSoundServer::Kind::pipeWire),
+                         serverName);
+
+} // namespace
+} // namespace echomesh::testing

@@ -1,0 +1,173 @@
+#include "Runtime/DefaultsStore.h"
+#include "Runtime/NotificationCenter.h"
+#include "Runtime/SystemNotifier.h"
+#include "SoundServer/SoundServerFixture.h"
+#include "State/AppState.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include <gmock/gmock.h>
+
+namespace echomesh::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class MultiOutput : public SoundServerTest {
+  protected:
+    bool listed(const std::string& uid) {
+        const auto devices = manager->allOutputDevices();
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const AudioDevice& device) { return device.uid == uid; });
+    }
+};
+
+// The root mean square of a raw recording of signed 16-bit samples, from 0 to 1.
+double rmsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
+        const auto low = static_cast<std::uint8_t>(bytes[offset]);
+        const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
+        const auto sample =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        sum += static_cast<double>(sample) * sample;
+        ++count;
+    }
+    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count)) / 32768.0;
+}
+
+TEST_P(MultiOutput, BuildsFromTwoAndThreeMembersAndBecomesTheDefault) {
+    int listChanges = 0;
+    const auto listener = manager->addDeviceListListener([&listChanges] { ++listChanges; });
+
+    for (const std::vector<std::string>& members :
+         {std::vector<std::string>{builtIn, usbDAC},
+          std::vector<std::string>{headphones, usbDAC, hdmi}}) {
+        SCOPED_TRACE(members.size());
+        const auto before = manager->allOutputDevices();
+        listChanges = 0;
+
+        const auto device = manager->createMultiOutputDevice(members, usbDAC);
+
+        // Known as soon as the call returns, and left out of the outputs as an aggregate.
+        const auto uid = manager->stringProperty(device, kAudioDevicePropertyDeviceUID);
+        ASSERT_TRUE(uid);
+        EXPECT_EQ(manager->deviceIDForUID(*uid), device);
+        EXPECT_EQ(manager->stringProperty(device, kAudioObjectPropertyName),
+                  "Echomesh Multi-Output");
+        EXPECT_EQ(manager->transportType(device), TransportType::aggregate);
+        EXPECT_EQ(manager->allOutputDevices().size(), before.size());
+        std::string slaves;
+        for (const auto& member : members) {
+            slaves += (slaves.empty() ? "" : ",") + member;
+        }
+        EXPECT_THAT(server->pactl({"list", "short", "modules"}), HasSubstr("slaves=" + slaves));
+        ASSERT_TRUE(runUntil([&] { return listChanges >= 1; }));
+
+        manager->setDefaultOutputDevice(device);
+        EXPECT_EQ(manager->defaultOutputDeviceID(), device);
+        EXPECT_THAT(server->pactl({"get-default-sink"}), HasSubstr(*uid));
+
+        listChanges = 0;
+        manager->destroyMultiOutputDevice(device);
+        EXPECT_EQ(manager->deviceIDForUID(*uid), std::nullopt);
+        EXPECT_THAT(server->pactl({"list", "short", "sinks"}), Not(HasSubstr(*uid)));
+        EXPECT_THAT(server->pactl({"list", "short", "modules"}), Not(HasSubstr("combine")));
+        ASSERT_TRUE(runUntil([&] { return listChanges >= 1; }));
+        manager->setDefaultOutputDevice(idOf(builtIn));
+    }
+    manager->removeDeviceListListener(listener);
+}
+
+TEST_P(MultiOutput, AToneOnTheDefaultOutputArrivesOnEveryMember) {
+    const std::vector<std::string> members{builtIn, usbDAC, headphones};
+    const auto device = manager->createMultiOutputDevice(members, usbDAC);
+    manager->setDefaultOutputDevice(device);
+    ASSERT_TRUE(runUntil([&] {
+        return server->pactl({"get-default-sink"}).find("com.echomesh") != std::string::npos;
+    }));
+
+    // Every member's monitor, and a device outside the mix that must stay silent.
+    auto recorded = members;
+    recorded.push_back(hdmi);
+    std::vector<pid_t> recorders;
+    for (const auto& sink : recorded) {
+        recorders.push_back(server->spawn({"parec", "--latency-msec=20", "-d", sink + ".monitor",
+                                           "--format=s16le", "--rate=48000", "--channels=2",
+                                           "--raw", server->folder() + "/" + sink + ".raw"},
+                                          server->folder() + "/" + sink + ".parec.log"));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        const auto outputs = server->pactl({"list", "short", "source-outputs"});
+        return std::count(outputs.begin(), outputs.end(), '\n') >= 4;
+    }));
+
+    server->run(
+        {"sh", "-c", "sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 1 sine 440 vol 0.5 | paplay"},
+        10s);
+    for (const auto recorder : recorders) {
+        server->interrupt(recorder, 5s);
+    }
+
+    for (const auto& member : members) {
+        SCOPED_TRACE(member);
+        EXPECT_GT(rmsOf(server->folder() + "/" + member + ".raw"), 0.1);
+    }
+    EXPECT_LT(rmsOf(server->folder() + "/" + hdmi + ".raw"), 0.01);
+}
+
+TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {
+    MemoryDefaultsStore defaults;
+    RecordingSystemNotifier notifier;
+    NotificationCenter center;
+    AppState state({*manager, loop, defaults, notifier, center});
+    state.toggle(builtIn);
+    state.toggle(headphones);
+    state.toggle(hdmi);
+
+    state.fuse();
+    loop.advance(AppState::fuseWait);
+    ASSERT_TRUE(state.aggregate()) << state.errorMessage().value_or("");
+    EXPECT_EQ(state.aggregate()->primaryUID, hdmi);
+    ASSERT_TRUE(runUntil([&] {
+        return state.defaultDeviceUID() ==
+               std::optional<std::string>(manager->stringProperty(
+                   state.aggregate()->multiOutputDeviceID, kAudioDevicePropertyDeviceUID));
+    }));
+
+    server->unloadModule(modules[headphones]);
+    ASSERT_TRUE(runUntil([&] { return state.disconnectEvent().has_value(); }));
+    EXPECT_EQ(state.disconnectEvent(), (DisconnectEvent{headphones, "Headphones"}));
+    ASSERT_EQ(notifier.posted.size(), 1U);
+
+    // Rebuilding from the two that are left, then switching off, gives the default back.
+    state.rebuildWithoutDisconnected();
+    loop.advance(AppState::rebuildWait);
+    loop.advance(AppState::fuseWait);
+    ASSERT_TRUE(state.aggregate());
+    EXPECT_EQ(state.aggregate()->deviceUIDs, (std::vector<std::string>{builtIn, hdmi}));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+
+    state.reset();
+    loop.advance(AppState::resetWait);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+    EXPECT_THAT(server->pactl({"get-default-sink"}), HasSubstr(builtIn));
+    EXPECT_THAT(server->pactl({"list", "short", "modules"}), Not(HasSubstr("combine")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MultiOutput,
+                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
+                                           PrivateSoundServer::Kind::pipeWire),
+                         serverName);
+
+} // namespace
+} // namespace echomesh::testing
