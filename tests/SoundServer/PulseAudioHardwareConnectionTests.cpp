@@ -9,14 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Connection : public SoundServerTest {
-  protected:
-    bool listed(const std::string& uid) {
-        const auto devices = manager->allOutputDevices();
-        return std::any_of(devices.begin(), devices.end(),
-                           [&](const AudioDevice& device) { return device.uid == uid; });
-    }
-};
+class Connection : public SoundServerTest {};
 
 TEST_P(Connection, StartsWithoutAServerAndPicksItUpWhenItComes) {
     manager.reset();

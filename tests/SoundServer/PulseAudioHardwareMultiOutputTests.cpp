@@ -18,14 +18,7 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class MultiOutput : public SoundServerTest {
-  protected:
-    bool listed(const std::string& uid) {
-        const auto devices = manager->allOutputDevices();
-        return std::any_of(devices.begin(), devices.end(),
-                           [&](const AudioDevice& device) { return device.uid == uid; });
-    }
-};
+class MultiOutput : public SoundServerTest {};
 
 // The root mean square of a raw recording of signed 16-bit samples, from 0 to 1.
 double rmsOf(const std::string& path) {
