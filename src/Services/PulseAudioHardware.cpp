@@ -77,14 +77,6 @@ CachedDevice cachedDevice(const Info& info, bool isSink) {
     return device;
 }
 
-std::uint32_t framesOf(double microseconds, std::uint32_t rate) {
-    const double frames = std::round(microseconds * rate / 1e6);
-    if (!(frames > 0)) {
-        return 0;
-    }
-    return frames >= 4294967295.0 ? 4294967295U : static_cast<std::uint32_t>(frames);
-}
-
 // What a call from the main thread waits for; shared with the server thread, which may
 // answer after the caller gave up.
 struct Reply {
@@ -557,86 +549,11 @@ bool PulseAudioHardware::waitUntilConnected(std::chrono::milliseconds timeout) c
     return impl_->waitUntilConnected(timeout);
 }
 
-namespace {
-
-OSStatus readSystem(const SoundServerSnapshot& server, const AudioObjectPropertyAddress& address,
-                    AudioPropertyValue& outValue) {
-    if (address == devicesAddress) {
-        outValue = server.order;
-    } else if (address == defaultOutputAddress) {
-        outValue = std::uint32_t{server.defaultSink};
-    } else {
-        return kAudioHardwareUnknownPropertyError;
-    }
-    return noErr;
-}
-
-OSStatus readDevice(const SoundServerSnapshot& server, const CachedDevice& device,
-                    const AudioObjectPropertyAddress& address, AudioPropertyValue& outValue) {
-    const bool global = address.mScope == kAudioObjectPropertyScopeGlobal;
-    const bool output = address.mScope == kAudioObjectPropertyScopeOutput;
-    const bool input = address.mScope == kAudioObjectPropertyScopeInput;
-    switch (address.mSelector) {
-    case kAudioObjectPropertyName:
-        outValue = device.description;
-        return global ? noErr : kAudioHardwareUnknownPropertyError;
-    case kAudioDevicePropertyDeviceUID:
-        outValue = device.name;
-        return global ? noErr : kAudioHardwareUnknownPropertyError;
-    case kAudioDevicePropertyTransportType:
-        outValue = std::uint32_t{transportCode(device.transport)};
-        return global ? noErr : kAudioHardwareUnknownPropertyError;
-    case kAudioDevicePropertyNominalSampleRate:
-        outValue = static_cast<double>(device.rate);
-        return global ? noErr : kAudioHardwareUnknownPropertyError;
-    case kAudioDevicePropertyStreams: {
-        // One stream a direction; its ID is the device's own, as nothing asks after streams.
-        const bool has = global || (output && device.isSink) || (input && !device.isSink);
-        outValue = has ? std::vector<AudioObjectID>{device.id} : std::vector<AudioObjectID>{};
-        return noErr;
-    }
-    case kAudioDevicePropertyVolumeScalar:
-        if (!output || !device.isSink || device.volume.empty() ||
-            address.mElement > device.volume.size()) {
-            return kAudioHardwareUnknownPropertyError;
-        }
-        outValue =
-            static_cast<float>(address.mElement == 0
-                                   ? *std::max_element(device.volume.begin(), device.volume.end())
-                                   : device.volume[address.mElement - 1]) /
-            static_cast<float>(PA_VOLUME_NORM);
-        return noErr;
-    case kAudioDevicePropertyLatency:
-        outValue = framesOf(static_cast<double>(device.latencyUsec), device.rate);
-        return output ? noErr : kAudioHardwareUnknownPropertyError;
-    case kAudioDevicePropertySafetyOffset:
-        outValue = framesOf(static_cast<double>(server.portLatencyOffsetUsec(device)), device.rate);
-        return output ? noErr : kAudioHardwareUnknownPropertyError;
-    default:
-        // The server has no buffer-frame-size range or settable buffer size for its clients.
-        return kAudioHardwareUnknownPropertyError;
-    }
-}
-
-OSStatus read(const SoundServerSnapshot& server, AudioObjectID object,
-              const AudioObjectPropertyAddress& address, AudioPropertyValue& outValue) {
-    if (object == kAudioObjectSystemObject) {
-        return readSystem(server, address, outValue);
-    }
-    const auto* device = server.device(object);
-    if (device == nullptr) {
-        return kAudioHardwareBadObjectError;
-    }
-    return readDevice(server, *device, address, outValue);
-}
-
-} // namespace
-
 OSStatus PulseAudioHardware::getPropertyDataSize(AudioObjectID object,
                                                  const AudioObjectPropertyAddress& address,
                                                  std::uint32_t& outSize) {
     AudioPropertyValue value;
-    const auto status = read(*impl_->snapshot(), object, address, value);
+    const auto status = impl_->snapshot()->read(object, address, value);
     if (status == noErr) {
         outSize = propertyValueByteSize(value);
     }
@@ -647,7 +564,7 @@ OSStatus PulseAudioHardware::getPropertyData(AudioObjectID object,
                                              const AudioObjectPropertyAddress& address,
                                              AudioPropertyValue& outValue) {
     AudioPropertyValue value;
-    const auto status = read(*impl_->snapshot(), object, address, value);
+    const auto status = impl_->snapshot()->read(object, address, value);
     if (status == noErr) {
         outValue = std::move(value);
     }
@@ -657,13 +574,7 @@ OSStatus PulseAudioHardware::getPropertyData(AudioObjectID object,
 OSStatus PulseAudioHardware::isPropertySettable(AudioObjectID object,
                                                 const AudioObjectPropertyAddress& address,
                                                 bool& outSettable) {
-    AudioPropertyValue value;
-    const auto status = read(*impl_->snapshot(), object, address, value);
-    if (status == noErr) {
-        outSettable = address == defaultOutputAddress ||
-                      address.mSelector == kAudioDevicePropertyVolumeScalar;
-    }
-    return status;
+    return impl_->snapshot()->settable(object, address, outSettable);
 }
 
 OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
@@ -671,7 +582,7 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
                                              const AudioPropertyValue& value) {
     const auto server = impl_->snapshot();
     AudioPropertyValue current;
-    if (const auto status = read(*server, object, address, current); status != noErr) {
+    if (const auto status = server->read(object, address, current); status != noErr) {
         return status;
     }
     if (address == defaultOutputAddress) {
@@ -709,8 +620,8 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
         return kAudio_ParamError;
     }
     auto device = *server->device(object);
-    const auto level =
-        static_cast<pa_volume_t>(std::lround(std::clamp(*scalar, 0.0F, 1.0F) * PA_VOLUME_NORM));
+    const auto level = static_cast<pa_volume_t>(
+        std::lround(std::clamp(*scalar, 0.0F, 1.0F) * soundServerVolumeNorm));
     if (address.mElement == 0) {
         std::fill(device.volume.begin(), device.volume.end(), level);
     } else {

@@ -1,6 +1,7 @@
 #include "Services/SoundServerCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace echomesh {
 
@@ -26,6 +27,90 @@ std::int64_t SoundServerSnapshot::portLatencyOffsetUsec(const CachedDevice& cach
     }
     const auto port = card->second.find(cached.activePort);
     return port == card->second.end() ? 0 : port->second;
+}
+
+namespace {
+
+std::uint32_t framesOf(double microseconds, std::uint32_t rate) {
+    const double frames = std::round(microseconds * rate / 1e6);
+    if (!(frames > 0)) {
+        return 0;
+    }
+    return frames >= 4294967295.0 ? 4294967295U : static_cast<std::uint32_t>(frames);
+}
+
+} // namespace
+
+OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                   AudioPropertyValue& outValue) const {
+    const bool global = address.mScope == kAudioObjectPropertyScopeGlobal;
+    if (object == kAudioObjectSystemObject) {
+        if (global && address.mSelector == kAudioHardwarePropertyDevices) {
+            outValue = order;
+        } else if (global && address.mSelector == kAudioHardwarePropertyDefaultOutputDevice) {
+            outValue = std::uint32_t{defaultSink};
+        } else {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        return noErr;
+    }
+    const auto* cached = device(object);
+    if (cached == nullptr) {
+        return kAudioHardwareBadObjectError;
+    }
+    const bool output = address.mScope == kAudioObjectPropertyScopeOutput;
+    const bool input = address.mScope == kAudioObjectPropertyScopeInput;
+    switch (address.mSelector) {
+    case kAudioObjectPropertyName:
+        outValue = cached->description;
+        return global ? noErr : kAudioHardwareUnknownPropertyError;
+    case kAudioDevicePropertyDeviceUID:
+        outValue = cached->name;
+        return global ? noErr : kAudioHardwareUnknownPropertyError;
+    case kAudioDevicePropertyTransportType:
+        outValue = std::uint32_t{transportCode(cached->transport)};
+        return global ? noErr : kAudioHardwareUnknownPropertyError;
+    case kAudioDevicePropertyNominalSampleRate:
+        outValue = static_cast<double>(cached->rate);
+        return global ? noErr : kAudioHardwareUnknownPropertyError;
+    case kAudioDevicePropertyStreams: {
+        // One stream a direction; its ID is the device's own, as nothing asks after streams.
+        const bool has = global || (output && cached->isSink) || (input && !cached->isSink);
+        outValue = has ? std::vector<AudioObjectID>{cached->id} : std::vector<AudioObjectID>{};
+        return noErr;
+    }
+    case kAudioDevicePropertyVolumeScalar: {
+        const auto& volume = cached->volume;
+        if (!output || !cached->isSink || volume.empty() || address.mElement > volume.size()) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        const auto level = address.mElement == 0 ? *std::max_element(volume.begin(), volume.end())
+                                                 : volume[address.mElement - 1];
+        outValue = static_cast<float>(level) / static_cast<float>(soundServerVolumeNorm);
+        return noErr;
+    }
+    case kAudioDevicePropertyLatency:
+        outValue = framesOf(static_cast<double>(cached->latencyUsec), cached->rate);
+        return output ? noErr : kAudioHardwareUnknownPropertyError;
+    case kAudioDevicePropertySafetyOffset:
+        outValue = framesOf(static_cast<double>(portLatencyOffsetUsec(*cached)), cached->rate);
+        return output ? noErr : kAudioHardwareUnknownPropertyError;
+    default:
+        // The server has no buffer-frame-size range or settable buffer size for its clients.
+        return kAudioHardwareUnknownPropertyError;
+    }
+}
+
+OSStatus SoundServerSnapshot::settable(AudioObjectID object,
+                                       const AudioObjectPropertyAddress& address,
+                                       bool& outSettable) const {
+    AudioPropertyValue ignored;
+    const auto status = read(object, address, ignored);
+    if (status == noErr) {
+        outSettable = address.mSelector == kAudioHardwarePropertyDefaultOutputDevice ||
+                      address.mSelector == kAudioDevicePropertyVolumeScalar;
+    }
+    return status;
 }
 
 bool SoundServerCache::upsert(CachedDevice device) {

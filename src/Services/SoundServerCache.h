@@ -14,6 +14,9 @@
 
 namespace echomesh {
 
+// The server's 100 % volume.
+inline constexpr std::uint32_t soundServerVolumeNorm = 0x10000;
+
 // One sink or source as the sound server last described it.
 struct CachedDevice {
     AudioObjectID id = kAudioObjectUnknown;
@@ -45,6 +48,14 @@ struct SoundServerSnapshot {
     const CachedDevice* sinkNamed(std::string_view name) const;
     // The latency offset of the device's active port, in microseconds; 0 without one.
     std::int64_t portLatencyOffsetUsec(const CachedDevice& device) const;
+
+    // Answers a read of the hardware layer: the system's device list and default output, and
+    // each device's name, UID, transport, rate, streams, volumes and latency terms.
+    OSStatus read(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                  AudioPropertyValue& outValue) const;
+    // The default output and sink volumes can be set; every other property that exists cannot.
+    OSStatus settable(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                      bool& outSettable) const;
 };
 
 // The server's state as the subscription reports it, with the object IDs handed out for it.
