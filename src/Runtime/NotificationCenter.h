@@ -11,7 +11,7 @@ namespace echomesh {
 
 // Posted at the end of a successful fuse and of every reset that found a mix.
 inline constexpr std::string_view echomeshStateChanged = "EchomeshStateChanged";
-// Posted by the panel when its measured size changes; the object is a PanelSize.
+// Posted by the panel when its measured size changes; the object is the new size.
 inline constexpr std::string_view popoverSizeChanged = "PopoverSizeChanged";
 
 struct Notification {
