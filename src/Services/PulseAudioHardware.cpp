@@ -22,6 +22,28 @@ constexpr AudioObjectPropertyAddress devicesAddress{kAudioHardwarePropertyDevice
 constexpr AudioObjectPropertyAddress defaultOutputAddress{kAudioHardwarePropertyDefaultOutputDevice,
                                                           kAudioObjectPropertyScopeGlobal, 0};
 
+// Owners of libpulse's reference-counted objects.
+struct ProplistFree {
+    void operator()(pa_proplist* proplist) const { pa_proplist_free(proplist); }
+};
+using Proplist = std::unique_ptr<pa_proplist, ProplistFree>;
+
+struct OperationUnref {
+    void operator()(pa_operation* operation) const { pa_operation_unref(operation); }
+};
+using Operation = std::unique_ptr<pa_operation, OperationUnref>;
+
+// Dropping a context silences it first: nothing it still says is listened to.
+struct ContextDrop {
+    void operator()(pa_context* context) const {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+};
+using Context = std::unique_ptr<pa_context, ContextDrop>;
+
 OSStatus statusForError(int error) {
     switch (error) {
     case PA_ERR_NOENTITY:
@@ -175,7 +197,7 @@ class PulseAudioHardware::Impl {
             api()->time_free(reconnectTimer_);
             reconnectTimer_ = nullptr;
         }
-        dropContext();
+        context_.reset();
         pa_threaded_mainloop_unlock(mainloop_);
         pa_threaded_mainloop_stop(mainloop_);
         pa_threaded_mainloop_free(mainloop_);
@@ -220,20 +242,19 @@ class PulseAudioHardware::Impl {
     OSStatus call(const std::function<pa_operation*(pa_context*, void*)>& start,
                   const std::shared_ptr<Reply>& reply) {
         pa_threaded_mainloop_lock(mainloop_);
-        if (context_ == nullptr || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        if (!context_ || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) {
             pa_threaded_mainloop_unlock(mainloop_);
             return kAudioHardwareNotRunningError;
         }
         auto* holder = new Holder{reply};
-        pa_operation* operation = start(context_, holder);
-        if (operation == nullptr) {
-            const auto error = pa_context_errno(context_);
+        const Operation operation{start(context_.get(), holder)};
+        if (!operation) {
+            const auto error = pa_context_errno(context_.get());
             pa_threaded_mainloop_unlock(mainloop_);
             delete holder;
             return statusForError(error);
         }
-        pa_operation_set_state_callback(operation, onOperationState, holder);
-        pa_operation_unref(operation);
+        pa_operation_set_state_callback(operation.get(), onOperationState, holder);
         pa_threaded_mainloop_unlock(mainloop_);
 
         std::unique_lock lock(reply->mutex);
@@ -282,33 +303,20 @@ class PulseAudioHardware::Impl {
     // Server thread from here on, with the lock held.
 
     void connect() {
-        pa_proplist* properties = pa_proplist_new();
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Echomesh");
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.echomesh");
-        context_ = pa_context_new_with_proplist(api(), "Echomesh", properties);
-        pa_proplist_free(properties);
-        if (context_ == nullptr) {
+        const Proplist properties{pa_proplist_new()};
+        pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_NAME, "Echomesh");
+        pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_ID, "com.echomesh");
+        context_.reset(pa_context_new_with_proplist(api(), "Echomesh", properties.get()));
+        if (!context_) {
             scheduleReconnect();
             return;
         }
-        pa_context_set_state_callback(context_, &Impl::onContextState, this);
-        pa_context_set_subscribe_callback(context_, &Impl::onEvent, this);
+        pa_context_set_state_callback(context_.get(), &Impl::onContextState, this);
+        pa_context_set_subscribe_callback(context_.get(), &Impl::onEvent, this);
         const char* server = options_.server.empty() ? nullptr : options_.server.c_str();
-        if (pa_context_connect(context_, server, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pa_context_connect(context_.get(), server, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             lose();
         }
-    }
-
-    // Forgets the context: nothing it still says is listened to.
-    void dropContext() {
-        if (context_ == nullptr) {
-            return;
-        }
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
     }
 
     void scheduleReconnect() {
@@ -326,7 +334,7 @@ class PulseAudioHardware::Impl {
         auto* self = static_cast<Impl*>(userdata);
         api->time_free(event);
         self->reconnectTimer_ = nullptr;
-        self->dropContext();
+        self->context_.reset();
         self->connect();
     }
 
@@ -346,7 +354,7 @@ class PulseAudioHardware::Impl {
 
     static void onContextState(pa_context* context, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         switch (pa_context_get_state(context)) {
@@ -366,19 +374,16 @@ class PulseAudioHardware::Impl {
         const auto mask = static_cast<pa_subscription_mask_t>(
             PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER |
             PA_SUBSCRIPTION_MASK_CARD);
-        release(pa_context_subscribe(context_, mask, nullptr, nullptr));
+        release(pa_context_subscribe(context_.get(), mask, nullptr, nullptr));
         pendingLists_ = 4;
-        release(pa_context_get_server_info(context_, &Impl::onServerInfo, this));
-        release(pa_context_get_sink_info_list(context_, &Impl::onSinkInfo, this));
-        release(pa_context_get_source_info_list(context_, &Impl::onSourceInfo, this));
-        release(pa_context_get_card_info_list(context_, &Impl::onCardInfo, this));
+        release(pa_context_get_server_info(context_.get(), &Impl::onServerInfo, this));
+        release(pa_context_get_sink_info_list(context_.get(), &Impl::onSinkInfo, this));
+        release(pa_context_get_source_info_list(context_.get(), &Impl::onSourceInfo, this));
+        release(pa_context_get_card_info_list(context_.get(), &Impl::onCardInfo, this));
     }
 
-    static void release(pa_operation* operation) {
-        if (operation != nullptr) {
-            pa_operation_unref(operation);
-        }
-    }
+    // Server-thread questions need no answer waited for: their callbacks take it.
+    static void release(pa_operation* operation) { const Operation owned{operation}; }
 
     // One of the four first lists is complete; with the last one the server is connected.
     void listDone() {
@@ -394,7 +399,7 @@ class PulseAudioHardware::Impl {
     static void onEvent(pa_context* context, pa_subscription_event_type_t event,
                         std::uint32_t index, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -451,7 +456,7 @@ class PulseAudioHardware::Impl {
     // A missing info (eol < 0) means the object vanished between the event and the question.
     static void onSinkInfo(pa_context* context, const pa_sink_info* info, int, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         if (info != nullptr) {
@@ -463,7 +468,7 @@ class PulseAudioHardware::Impl {
 
     static void onSourceInfo(pa_context* context, const pa_source_info* info, int, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         if (info == nullptr) {
@@ -475,7 +480,7 @@ class PulseAudioHardware::Impl {
 
     static void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         const bool changed = info != nullptr &&
@@ -492,7 +497,7 @@ class PulseAudioHardware::Impl {
 
     static void onCardInfo(pa_context* context, const pa_card_info* info, int, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
-        if (context != self->context_) {
+        if (context != self->context_.get()) {
             return;
         }
         if (info == nullptr) {
@@ -520,7 +525,7 @@ class PulseAudioHardware::Impl {
 
     Options options_;
     pa_threaded_mainloop* mainloop_ = nullptr;
-    pa_context* context_ = nullptr;
+    Context context_;
     pa_time_event* reconnectTimer_ = nullptr;
     bool connected_ = false;
     int pendingLists_ = 0;
