@@ -25,9 +25,6 @@ constexpr AudioObjectPropertyAddress outputAddress(AudioObjectPropertySelector s
     return {selector, kAudioObjectPropertyScopeOutput, element};
 }
 
-constexpr auto devicesAddress = globalAddress(kAudioHardwarePropertyDevices);
-constexpr auto defaultOutputAddress = globalAddress(kAudioHardwarePropertyDefaultOutputDevice);
-
 struct SharedEnvironment {
     AudioHardware* hardware = nullptr;
     MainLoop* mainLoop = nullptr;
@@ -81,10 +78,12 @@ std::optional<T> AudioDeviceManager::read(AudioObjectID object,
 
 std::optional<std::vector<AudioObjectID>> AudioDeviceManager::deviceList() const {
     std::uint32_t size = 0;
-    if (hardware_.getPropertyDataSize(kAudioObjectSystemObject, devicesAddress, size) != noErr) {
+    if (hardware_.getPropertyDataSize(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
+                                      size) != noErr) {
         return std::nullopt;
     }
-    auto devices = read<std::vector<AudioObjectID>>(kAudioObjectSystemObject, devicesAddress);
+    auto devices =
+        read<std::vector<AudioObjectID>>(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
     if (!devices) {
         return std::nullopt;
     }
@@ -188,7 +187,8 @@ void AudioDeviceManager::minimizeBufferSize(AudioObjectID device) const {
 }
 
 std::optional<AudioObjectID> AudioDeviceManager::defaultOutputDeviceID() const {
-    const auto id = read<std::uint32_t>(kAudioObjectSystemObject, defaultOutputAddress);
+    const auto id =
+        read<std::uint32_t>(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress);
     if (!id || *id == kAudioObjectUnknown) {
         return std::nullopt;
     }
@@ -209,13 +209,14 @@ AudioDeviceManager::addDeviceListListener(std::function<void()> handler) const {
         const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
         [&mainLoop = mainLoop_, handler = std::move(handler)](
             std::uint32_t, const AudioObjectPropertyAddress*) { mainLoop.post(handler); });
-    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, devicesAddress, mainLoop_, block);
+    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
+                                       mainLoop_, block);
     return block;
 }
 
 void AudioDeviceManager::removeDeviceListListener(const ListenerHandle& handle) const {
-    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, devicesAddress, mainLoop_,
-                                          handle);
+    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
+                                          mainLoop_, handle);
 }
 
 AudioObjectID
@@ -244,8 +245,8 @@ AudioDeviceManager::createMultiOutputDevice(const std::vector<std::string>& devi
 }
 
 void AudioDeviceManager::setDefaultOutputDevice(AudioObjectID device) const {
-    const auto status = hardware_.setPropertyData(kAudioObjectSystemObject, defaultOutputAddress,
-                                                  std::uint32_t{device});
+    const auto status = hardware_.setPropertyData(
+        kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress, std::uint32_t{device});
     if (status != noErr) {
         throw AudioManagerError(AudioManagerError::Kind::propertyWriteFailed, status);
     }

@@ -74,6 +74,14 @@ inline constexpr AudioObjectPropertySelector kAudioDevicePropertySafetyOffset =
 inline constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar =
     fourCharCode("volm");
 
+// The system object's device list and default output.
+inline constexpr AudioObjectPropertyAddress kAudioHardwareDevicesAddress{
+    kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal,
+    kAudioObjectPropertyElementMain};
+inline constexpr AudioObjectPropertyAddress kAudioHardwareDefaultOutputDeviceAddress{
+    kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal,
+    kAudioObjectPropertyElementMain};
+
 // Transport types.
 inline constexpr FourCharCode kAudioDeviceTransportTypeBuiltIn = fourCharCode("bltn");
 inline constexpr FourCharCode kAudioDeviceTransportTypeBluetooth = fourCharCode("blue");

@@ -17,11 +17,6 @@ namespace echomesh {
 
 namespace {
 
-constexpr AudioObjectPropertyAddress devicesAddress{kAudioHardwarePropertyDevices,
-                                                    kAudioObjectPropertyScopeGlobal, 0};
-constexpr AudioObjectPropertyAddress defaultOutputAddress{kAudioHardwarePropertyDefaultOutputDevice,
-                                                          kAudioObjectPropertyScopeGlobal, 0};
-
 // Owners of libpulse's reference-counted objects.
 struct ProplistFree {
     void operator()(pa_proplist* proplist) const { pa_proplist_free(proplist); }
@@ -346,8 +341,8 @@ class PulseAudioHardware::Impl {
         cache_.clear();
         publish();
         if (wasConnected) {
-            report(devicesAddress);
-            report(defaultOutputAddress);
+            report(kAudioHardwareDevicesAddress);
+            report(kAudioHardwareDefaultOutputDeviceAddress);
         }
         scheduleReconnect();
     }
@@ -392,8 +387,8 @@ class PulseAudioHardware::Impl {
         }
         connected_ = true;
         publish();
-        report(devicesAddress);
-        report(defaultOutputAddress);
+        report(kAudioHardwareDevicesAddress);
+        report(kAudioHardwareDefaultOutputDeviceAddress);
     }
 
     static void onEvent(pa_context* context, pa_subscription_event_type_t event,
@@ -439,7 +434,7 @@ class PulseAudioHardware::Impl {
         if (cache_.upsert(std::move(device))) {
             publish();
             if (connected_) {
-                report(devicesAddress);
+                report(kAudioHardwareDevicesAddress);
             }
         } else {
             publish();
@@ -449,7 +444,7 @@ class PulseAudioHardware::Impl {
     void forget(bool isSink, std::uint32_t index) {
         if (cache_.erase(isSink, index)) {
             publish();
-            report(devicesAddress);
+            report(kAudioHardwareDevicesAddress);
         }
     }
 
@@ -489,7 +484,7 @@ class PulseAudioHardware::Impl {
         if (changed) {
             self->publish();
             if (self->connected_) {
-                self->report(defaultOutputAddress);
+                self->report(kAudioHardwareDefaultOutputDeviceAddress);
             }
         }
         self->listDone();
@@ -590,7 +585,7 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
     if (const auto status = server->read(object, address, current); status != noErr) {
         return status;
     }
-    if (address == defaultOutputAddress) {
+    if (address == kAudioHardwareDefaultOutputDeviceAddress) {
         const auto* id = std::get_if<std::uint32_t>(&value);
         if (id == nullptr) {
             return kAudioHardwareBadPropertySizeError;
@@ -608,7 +603,7 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
         if (status == noErr) {
             impl_->change([&](SoundServerCache& cache) {
                 if (cache.setDefaultSinkName(target->name)) {
-                    impl_->report(defaultOutputAddress);
+                    impl_->report(kAudioHardwareDefaultOutputDeviceAddress);
                 }
             });
         }
@@ -744,7 +739,7 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
     }
     impl_->change([&](SoundServerCache& cache) {
         if (cache.upsert(*sink)) {
-            impl_->report(devicesAddress);
+            impl_->report(kAudioHardwareDevicesAddress);
         }
         outDeviceID = cache.idOf(true, sink->index);
     });
@@ -785,7 +780,7 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     if (status == noErr) {
         impl_->change([&](SoundServerCache& cache) {
             if (cache.erase(true, sink->index)) {
-                impl_->report(devicesAddress);
+                impl_->report(kAudioHardwareDevicesAddress);
             }
         });
     }

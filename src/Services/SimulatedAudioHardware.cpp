@@ -8,11 +8,6 @@ namespace echomesh {
 
 namespace {
 
-constexpr AudioObjectPropertyAddress devicesAddress{kAudioHardwarePropertyDevices,
-                                                    kAudioObjectPropertyScopeGlobal, 0};
-constexpr AudioObjectPropertyAddress defaultOutputAddress{kAudioHardwarePropertyDefaultOutputDevice,
-                                                          kAudioObjectPropertyScopeGlobal, 0};
-
 const char* functionName(SimulatedAudioHardware::Function function) {
     using Function = SimulatedAudioHardware::Function;
     switch (function) {
@@ -100,7 +95,7 @@ AudioObjectID SimulatedAudioHardware::addDevice(Device device) {
     const auto id = nextID_++;
     entries_.emplace(id, Entry{std::move(device), std::nullopt, {}});
     order_.push_back(id);
-    notify(kAudioObjectSystemObject, devicesAddress);
+    notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
     return id;
 }
 
@@ -119,11 +114,11 @@ void SimulatedAudioHardware::removeDevice(AudioObjectID id) {
 
 void SimulatedAudioHardware::makeDefaultOutput(AudioObjectID id) {
     defaultOutput_ = id;
-    notify(kAudioObjectSystemObject, defaultOutputAddress);
+    notify(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress);
 }
 
 void SimulatedAudioHardware::reportDeviceListChange() {
-    notify(kAudioObjectSystemObject, devicesAddress);
+    notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
 }
 
 void SimulatedAudioHardware::failFunction(Function function, OSStatus status) {
@@ -321,9 +316,9 @@ OSStatus SimulatedAudioHardware::lookup(AudioObjectID object,
                                         const AudioObjectPropertyAddress& address,
                                         AudioPropertyValue& outValue) const {
     if (object == kAudioObjectSystemObject) {
-        if (address == devicesAddress) {
+        if (address == kAudioHardwareDevicesAddress) {
             outValue = order_;
-        } else if (address == defaultOutputAddress) {
+        } else if (address == kAudioHardwareDefaultOutputDeviceAddress) {
             outValue = std::uint32_t{defaultOutput_};
         } else {
             return kAudioHardwareUnknownPropertyError;
@@ -402,7 +397,7 @@ OSStatus SimulatedAudioHardware::settable(AudioObjectID object,
     if (address.mSelector == kAudioDevicePropertyVolumeScalar) {
         outSettable = entry(object)->device.volumes.at(address.mElement).settable;
     } else {
-        outSettable = address == defaultOutputAddress ||
+        outSettable = address == kAudioHardwareDefaultOutputDeviceAddress ||
                       address.mSelector == kAudioDevicePropertyBufferFrameSize;
     }
     return noErr;
@@ -418,7 +413,7 @@ OSStatus SimulatedAudioHardware::write(AudioObjectID object,
     if (!canWrite) {
         return kAudioHardwareIllegalOperationError;
     }
-    if (address == defaultOutputAddress) {
+    if (address == kAudioHardwareDefaultOutputDeviceAddress) {
         const auto* id = std::get_if<std::uint32_t>(&value);
         if (id == nullptr) {
             return kAudioHardwareBadPropertySizeError;
@@ -490,7 +485,7 @@ OSStatus SimulatedAudioHardware::createFrom(const AudioDictionary& description,
     outDeviceID = nextID_++;
     entries_.emplace(outDeviceID, Entry{std::move(aggregate), description, {}});
     order_.push_back(outDeviceID);
-    notify(kAudioObjectSystemObject, devicesAddress);
+    notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
     return noErr;
 }
 
@@ -507,7 +502,7 @@ const SimulatedAudioHardware::Entry* SimulatedAudioHardware::entry(AudioObjectID
 void SimulatedAudioHardware::erase(AudioObjectID id) {
     entries_.erase(id);
     order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
-    notify(kAudioObjectSystemObject, devicesAddress);
+    notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
     if (defaultOutput_ == id) {
         const auto next = std::find_if(order_.begin(), order_.end(), [this](AudioObjectID other) {
             return entries_.at(other).device.outputStreams > 0;

@@ -144,8 +144,7 @@ TEST_F(Discovery, DefaultOutputReads) {
     const auto speakers = addOutput("speakers", "Speakers");
     hardware.makeDefaultOutput(speakers);
     EXPECT_EQ(manager.defaultOutputDeviceID(), speakers);
-    hardware.failAddress(global(kAudioHardwarePropertyDefaultOutputDevice),
-                         kAudioHardwareNotRunningError);
+    hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudioHardwareNotRunningError);
     EXPECT_EQ(manager.defaultOutputDeviceID(), std::nullopt);
 }
 
@@ -258,7 +257,7 @@ TEST_F(Discovery, ListenerHandlerRunsOnTheLoopOncePerReportAfterTheCallbackRetur
     ASSERT_EQ(hardware.listenerCount(), 1U);
 
     // The hardware's callback only hands the handler on; it never runs it itself.
-    const AudioObjectPropertyAddress devices = global(kAudioHardwarePropertyDevices);
+    const AudioObjectPropertyAddress devices = kAudioHardwareDevicesAddress;
     (*handle)(1, &devices);
     EXPECT_EQ(runs, 0);
     loop.runPending();

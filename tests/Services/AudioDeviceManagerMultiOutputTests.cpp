@@ -117,9 +117,7 @@ TEST_F(MultiOutput, SettingTheDefaultOutput) {
     EXPECT_NO_THROW(manager.setDefaultOutputDevice(headphones));
     EXPECT_EQ(hardware.defaultOutput(), headphones);
 
-    hardware.failAddress(
-        {kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal, 0},
-        kAudio_ParamError);
+    hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudio_ParamError);
     try {
         manager.setDefaultOutputDevice(*hardware.deviceWithUID("A"));
         FAIL() << "no error";

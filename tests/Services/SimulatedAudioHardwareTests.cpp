@@ -93,7 +93,7 @@ TEST_F(SimulatedHardware, AnswersLikeAHardwareLayer) {
 
     // Only devices with outputs can be the default output.
     EXPECT_EQ(hardware.setPropertyData(kAudioObjectSystemObject,
-                                       global(kAudioHardwarePropertyDefaultOutputDevice),
+                                       kAudioHardwareDefaultOutputDeviceAddress,
                                        std::uint32_t{mic}),
               kAudioHardwareBadDeviceError);
 }
@@ -130,11 +130,10 @@ TEST_F(SimulatedHardware, ListenersRunThroughTheirLoopAndStopAtRemoval) {
     };
     const auto devicesBlock = listenerFor("devices");
     const auto defaultBlock = listenerFor("default");
+    hardware.addPropertyListenerBlock(kAudioObjectSystemObject, kAudioHardwareDevicesAddress, loop,
+                                      devicesBlock);
     hardware.addPropertyListenerBlock(kAudioObjectSystemObject,
-                                      global(kAudioHardwarePropertyDevices), loop, devicesBlock);
-    hardware.addPropertyListenerBlock(kAudioObjectSystemObject,
-                                      global(kAudioHardwarePropertyDefaultOutputDevice), loop,
-                                      defaultBlock);
+                                      kAudioHardwareDefaultOutputDeviceAddress, loop, defaultBlock);
 
     const auto id = addOutput("dac", "DAC");
     hardware.makeDefaultOutput(id);
@@ -145,15 +144,13 @@ TEST_F(SimulatedHardware, ListenersRunThroughTheirLoopAndStopAtRemoval) {
     // A change reported before the removal is not delivered after it.
     seen.clear();
     hardware.removeDevice(id);
-    EXPECT_EQ(hardware.removePropertyListenerBlock(kAudioObjectSystemObject,
-                                                   global(kAudioHardwarePropertyDevices), loop,
-                                                   devicesBlock),
+    EXPECT_EQ(hardware.removePropertyListenerBlock(
+                  kAudioObjectSystemObject, kAudioHardwareDevicesAddress, loop, devicesBlock),
               noErr);
     loop.runPending();
     EXPECT_THAT(seen, ElementsAre("default:1:dOut"));
-    EXPECT_EQ(hardware.removePropertyListenerBlock(kAudioObjectSystemObject,
-                                                   global(kAudioHardwarePropertyDevices), loop,
-                                                   devicesBlock),
+    EXPECT_EQ(hardware.removePropertyListenerBlock(
+                  kAudioObjectSystemObject, kAudioHardwareDevicesAddress, loop, devicesBlock),
               kAudioHardwareIllegalOperationError);
 }
 

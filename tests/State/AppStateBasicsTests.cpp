@@ -164,8 +164,7 @@ TEST_F(AppStateBasics, RefreshAnnouncesEveryAssignmentEvenOfEqualValues) {
 
     // A failed default read keeps the last value and assigns nothing.
     journal.clear();
-    hardware.failAddress(global(kAudioHardwarePropertyDefaultOutputDevice),
-                         kAudioHardwareNotRunningError);
+    hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudioHardwareNotRunningError);
     appState.refresh();
     EXPECT_EQ(appState.defaultDeviceUID(), "a");
     EXPECT_THAT(journal, ElementsAre("devices", "selectedUIDs"));

@@ -179,9 +179,7 @@ TEST_F(Disconnect, RebuildFailuresKeepTheMixAndTheEvent) {
          true},
         {"default refused",
          [this] {
-             hardware.failAddress(
-                 {kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal, 0},
-                 kAudio_ParamError);
+             hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudio_ParamError);
          },
          false, "Failed to set default device (OSStatus -50)", true},
     };

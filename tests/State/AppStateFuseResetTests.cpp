@@ -107,9 +107,8 @@ TEST_F(FuseAndReset, FuseFailures) {
          false, "Failed to create multi-output device (OSStatus -50)", false},
         {"default refused",
          [](auto& hw) {
-             hw.failAddress(
-                 {kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal, 0},
-                 kAudioHardwareIllegalOperationError);
+             hw.failAddress(kAudioHardwareDefaultOutputDeviceAddress,
+                            kAudioHardwareIllegalOperationError);
          },
          false, "Failed to set default device (OSStatus 1852797029)", true},
         {"wait interrupted", [](auto&) {}, true, std::string(interruptionDescription), true},
@@ -215,9 +214,7 @@ TEST_F(FuseAndReset, ResetFailuresStillEndIdle) {
          std::nullopt, false, true},
         {"restore refused",
          [this] {
-             hardware.failAddress(
-                 {kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal, 0},
-                 kAudio_ParamError);
+             hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudio_ParamError);
          },
          false, "Failed to set default device (OSStatus -50)", false, false},
         {"destroy refused",
