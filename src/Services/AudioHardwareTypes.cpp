@@ -1,5 +1,7 @@
 #include "Services/AudioHardwareTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <type_traits>
 
@@ -61,6 +63,18 @@ std::uint32_t propertyValueByteSize(const AudioPropertyValue& value) {
             }
         },
         value);
+}
+
+OSStatus volumeScalarFrom(const AudioPropertyValue& value, float& outScalar) {
+    const auto* scalar = std::get_if<float>(&value);
+    if (scalar == nullptr) {
+        return kAudioHardwareBadPropertySizeError;
+    }
+    if (!std::isfinite(*scalar)) {
+        return kAudio_ParamError;
+    }
+    outScalar = std::clamp(*scalar, 0.0F, 1.0F);
+    return noErr;
 }
 
 const AudioDictionaryValue* AudioDictionary::find(std::string_view key) const {

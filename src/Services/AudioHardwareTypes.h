@@ -143,6 +143,10 @@ std::string propertyValueText(const AudioPropertyValue& value);
 // strings a pointer.
 std::uint32_t propertyValueByteSize(const AudioPropertyValue& value);
 
+// A written volume scalar: a finite 32-bit float, stored clamped to 0...1. Gives noErr with the
+// scalar, or the status that refuses the value.
+OSStatus volumeScalarFrom(const AudioPropertyValue& value, float& outScalar);
+
 // A small property-list dictionary, as the aggregate device description is handed over.
 struct AudioDictionary;
 using AudioDictionaryValue = std::variant<std::string, std::int64_t, std::vector<AudioDictionary>>;

@@ -612,16 +612,12 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
     if (address.mSelector != kAudioDevicePropertyVolumeScalar) {
         return kAudioHardwareUnknownPropertyError;
     }
-    const auto* scalar = std::get_if<float>(&value);
-    if (scalar == nullptr) {
-        return kAudioHardwareBadPropertySizeError;
-    }
-    if (!std::isfinite(*scalar)) {
-        return kAudio_ParamError;
+    float scalar = 0;
+    if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
+        return status;
     }
     auto device = *server->device(object);
-    const auto level = static_cast<pa_volume_t>(
-        std::lround(std::clamp(*scalar, 0.0F, 1.0F) * soundServerVolumeNorm));
+    const auto level = static_cast<pa_volume_t>(std::lround(scalar * soundServerVolumeNorm));
     if (address.mElement == 0) {
         std::fill(device.volume.begin(), device.volume.end(), level);
     } else {

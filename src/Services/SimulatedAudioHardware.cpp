@@ -1,7 +1,6 @@
 #include "Services/SimulatedAudioHardware.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace echomesh {
@@ -438,14 +437,11 @@ OSStatus SimulatedAudioHardware::write(AudioObjectID object,
         device.bufferFrameSize = *frames;
         return noErr;
     }
-    const auto* scalar = std::get_if<float>(&value);
-    if (scalar == nullptr) {
-        return kAudioHardwareBadPropertySizeError;
+    float scalar = 0;
+    if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
+        return status;
     }
-    if (!std::isfinite(*scalar)) {
-        return kAudio_ParamError;
-    }
-    device.volumes.at(address.mElement).scalar = std::clamp(*scalar, 0.0F, 1.0F);
+    device.volumes.at(address.mElement).scalar = scalar;
     return noErr;
 }
 
