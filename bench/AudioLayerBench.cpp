@@ -3,8 +3,8 @@
 
 #include "Runtime/ManualMainLoop.h"
 #include "Services/AudioDeviceManager.h"
-#include "Services/PulseAudioHardware.h"
-#include "Services/SimulatedAudioHardware.h"
+#include "Services/Simulated/SimulatedAudioHardware.h"
+#include "Services/SoundServer/PulseAudioHardware.h"
 #include "Support/PrivateSoundServer.h"
 
 #include <algorithm>

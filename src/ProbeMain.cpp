@@ -2,7 +2,7 @@
 
 #include "Probe/ProbeReport.h"
 #include "Runtime/ManualMainLoop.h"
-#include "Services/PulseAudioHardware.h"
+#include "Services/SoundServer/PulseAudioHardware.h"
 
 #include <chrono>
 #include <cstring>

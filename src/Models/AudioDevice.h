@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AudioHardwareTypes.h"
+#include "HardwareTypes/AudioHardwareTypes.h"
 
 #include <array>
 #include <cstddef>

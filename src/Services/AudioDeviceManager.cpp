@@ -1,6 +1,6 @@
 #include "Services/AudioDeviceManager.h"
 
-#include "Services/RandomUUID.h"
+#include "Runtime/RandomUUID.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +15,6 @@ namespace {
 constexpr double fallbackSampleRate = 48000;
 constexpr double smallestBufferFrames = 256;
 constexpr std::uint32_t volumeElements[] = {0, 1, 2};
-
-constexpr AudioObjectPropertyAddress globalAddress(AudioObjectPropertySelector selector) {
-    return {selector, kAudioObjectPropertyScopeGlobal, kAudioObjectPropertyElementMain};
-}
-
-constexpr AudioObjectPropertyAddress outputAddress(AudioObjectPropertySelector selector,
-                                                   AudioObjectPropertyElement element = 0) {
-    return {selector, kAudioObjectPropertyScopeOutput, element};
-}
 
 struct SharedEnvironment {
     AudioHardware* hardware = nullptr;

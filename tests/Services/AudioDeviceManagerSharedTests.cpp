@@ -1,6 +1,6 @@
 #include "Runtime/ManualMainLoop.h"
 #include "Services/AudioDeviceManager.h"
-#include "Services/SimulatedAudioHardware.h"
+#include "Services/Simulated/SimulatedAudioHardware.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,12 @@
 
 #include "Models/AudioDevice.h"
 #include "Services/AudioHardware.h"
+#include "Services/PropertyListenerRegistry.h"
+#include "Services/Simulated/SimulatedDevices.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,25 +20,7 @@ namespace echomesh {
 // inside the call that caused the change. Main thread only.
 class SimulatedAudioHardware final : public AudioHardware {
   public:
-    struct VolumeElement {
-        float scalar = 1.0F;
-        bool settable = true;
-    };
-
-    struct Device {
-        std::string uid;
-        std::string name;
-        FourCharCode transport = kAudioDeviceTransportTypeBuiltIn;
-        double nominalSampleRate = 48000;
-        std::uint32_t outputStreams = 1;
-        std::uint32_t inputStreams = 0;
-        // Keyed by element: 0 is the main element, n the n-th channel.
-        std::map<AudioObjectPropertyElement, VolumeElement> volumes = {{0, {}}, {1, {}}, {2, {}}};
-        std::uint32_t latency = 0;
-        std::uint32_t safetyOffset = 0;
-        std::uint32_t bufferFrameSize = 512;
-        std::optional<AudioValueRange> bufferFrameSizeRange = AudioValueRange{15, 4096};
-    };
+    using Device = SimulatedDevice;
 
     enum class Function {
         getPropertyDataSize,
@@ -71,17 +54,18 @@ class SimulatedAudioHardware final : public AudioHardware {
     static Device inputOnlyDevice(std::string uid, std::string name,
                                   TransportType transport = TransportType::usb);
 
-    // Scripting. Adding or removing a device fires the device-list listeners; removing the
-    // default output moves the default to the first remaining output device (or to none).
-    AudioObjectID addDevice(Device device);
-    void changeDevice(AudioObjectID id, const std::function<void(Device&)>& change);
-    void removeDevice(AudioObjectID id);
-    void makeDefaultOutput(AudioObjectID id);
+    // Scripting. Every change reaches the listeners as a change made elsewhere would.
+    AudioObjectID addDevice(Device device) { return devices_.add(std::move(device)); }
+    void changeDevice(AudioObjectID id, const std::function<void(Device&)>& change) {
+        devices_.change(id, change);
+    }
+    // Removing the default output moves the default to the first remaining output (or none).
+    void removeDevice(AudioObjectID id) { devices_.remove(id); }
+    void makeDefaultOutput(AudioObjectID id) { devices_.makeDefaultOutput(id); }
     // Fires the device-list listeners as if the list had changed.
-    void reportDeviceListChange();
-
-    // What new aggregates start from; they take their rate from the master member.
-    Device& aggregateTemplate() { return aggregateTemplate_; }
+    void reportDeviceListChange() { devices_.reportDeviceListChange(); }
+    // What new aggregates start from; they take their rate from the clock member.
+    Device& aggregateTemplate() { return devices_.aggregateTemplate(); }
 
     // Failure injection, until cleared. An address failure takes precedence over a function
     // failure; without `object` it applies to every object.
@@ -91,15 +75,19 @@ class SimulatedAudioHardware final : public AudioHardware {
     void clearFailures();
     // Answers reads of one address with `value` whatever its type, for malformed data.
     void overrideProperty(AudioObjectID id, const AudioObjectPropertyAddress& address,
-                          AudioPropertyValue value);
+                          AudioPropertyValue value) {
+        devices_.overrideProperty(id, address, std::move(value));
+    }
 
     // Inspection.
-    const Device* device(AudioObjectID id) const;
-    std::optional<AudioObjectID> deviceWithUID(const std::string& uid) const;
-    const std::vector<AudioObjectID>& deviceIDs() const { return order_; }
-    AudioObjectID defaultOutput() const { return defaultOutput_; }
-    bool isAggregate(AudioObjectID id) const;
-    std::size_t listenerCount() const { return registrations_.size(); }
+    const Device* device(AudioObjectID id) const { return devices_.device(id); }
+    std::optional<AudioObjectID> deviceWithUID(const std::string& uid) const {
+        return devices_.deviceWithUID(uid);
+    }
+    const std::vector<AudioObjectID>& deviceIDs() const { return devices_.order(); }
+    AudioObjectID defaultOutput() const { return devices_.defaultOutput(); }
+    bool isAggregate(AudioObjectID id) const { return devices_.isAggregate(id); }
+    std::size_t listenerCount() const { return listeners_.size(); }
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> calls(Function function) const;
     void clearCalls() { calls_.clear(); }
@@ -125,50 +113,21 @@ class SimulatedAudioHardware final : public AudioHardware {
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
 
   private:
-    struct Entry {
-        Device device;
-        std::optional<AudioDictionary> aggregateDescription;
-        std::map<AudioObjectPropertyAddress, AudioPropertyValue> overrides;
-    };
-
     struct AddressFailure {
         std::optional<AudioObjectID> object;
         AudioObjectPropertyAddress address;
         OSStatus status;
     };
 
-    struct Registration {
-        AudioObjectID object;
-        AudioObjectPropertyAddress address;
-        MainLoop* queue;
-        AudioObjectPropertyListenerBlock block;
-        std::shared_ptr<bool> active;
-    };
-
-    static Device defaultAggregateTemplate();
     std::optional<OSStatus> injectedFailure(Function function, AudioObjectID object,
                                             const AudioObjectPropertyAddress* address) const;
-    OSStatus lookup(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                    AudioPropertyValue& outValue) const;
-    OSStatus settable(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                      bool& outSettable) const;
-    OSStatus write(AudioObjectID object, const AudioObjectPropertyAddress& address,
-                   const AudioPropertyValue& value);
-    OSStatus createFrom(const AudioDictionary& description, AudioObjectID& outDeviceID);
-    Entry* entry(AudioObjectID id);
-    const Entry* entry(AudioObjectID id) const;
-    void erase(AudioObjectID id);
-    void notify(AudioObjectID object, const AudioObjectPropertyAddress& address);
-    OSStatus log(Call call);
+    // Answers the call with its injected failure, or with what `answer` gives; logs it.
+    OSStatus answer(Call call, const std::function<OSStatus(Call&)>& respond);
 
-    std::map<AudioObjectID, Entry> entries_;
-    std::vector<AudioObjectID> order_;
-    AudioObjectID nextID_ = 100;
-    AudioObjectID defaultOutput_ = kAudioObjectUnknown;
-    Device aggregateTemplate_ = defaultAggregateTemplate();
+    PropertyListenerRegistry listeners_;
+    SimulatedDevices devices_{listeners_};
     std::map<Function, OSStatus> functionFailures_;
     std::vector<AddressFailure> addressFailures_;
-    std::vector<Registration> registrations_;
     std::vector<Call> calls_;
     bool logging_ = true;
 };

@@ -1,4 +1,4 @@
-#include "Services/SoundServerDevice.h"
+#include "Services/SoundServer/SoundServerDevice.h"
 
 #include <algorithm>
 #include <cctype>

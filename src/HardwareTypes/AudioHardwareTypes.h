@@ -39,6 +39,12 @@ inline constexpr AudioObjectPropertyScope kAudioObjectPropertyScopeOutput = four
 inline constexpr AudioObjectPropertyScope kAudioObjectPropertyScopeInput = fourCharCode("inpt");
 inline constexpr AudioObjectPropertyElement kAudioObjectPropertyElementMain = 0;
 
+// A listener registered with a wildcard hears every selector, scope or element in its place.
+inline constexpr AudioObjectPropertySelector kAudioObjectPropertySelectorWildcard =
+    fourCharCode("****");
+inline constexpr AudioObjectPropertyScope kAudioObjectPropertyScopeWildcard = fourCharCode("****");
+inline constexpr AudioObjectPropertyElement kAudioObjectPropertyElementWildcard = 0xFFFFFFFF;
+
 struct AudioObjectPropertyAddress {
     AudioObjectPropertySelector mSelector = 0;
     AudioObjectPropertyScope mScope = kAudioObjectPropertyScopeGlobal;
@@ -49,6 +55,19 @@ struct AudioObjectPropertyAddress {
     friend auto operator<=>(const AudioObjectPropertyAddress&,
                             const AudioObjectPropertyAddress&) = default;
 };
+
+constexpr AudioObjectPropertyAddress globalAddress(AudioObjectPropertySelector selector) {
+    return {selector, kAudioObjectPropertyScopeGlobal, kAudioObjectPropertyElementMain};
+}
+
+constexpr AudioObjectPropertyAddress outputAddress(AudioObjectPropertySelector selector,
+                                                   AudioObjectPropertyElement element = 0) {
+    return {selector, kAudioObjectPropertyScopeOutput, element};
+}
+
+// Whether a listener registered for `registered` hears a change of `changed`.
+bool addressMatches(const AudioObjectPropertyAddress& registered,
+                    const AudioObjectPropertyAddress& changed);
 
 // "dev#/glob/0"
 std::string addressText(const AudioObjectPropertyAddress& address);

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
-#include "Services/AudioHardwareTypes.h"
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +30,8 @@ struct CachedDevice {
     std::uint32_t ownerModule = 0;
     std::uint32_t card = 0;
     std::string activePort;
+
+    friend bool operator==(const CachedDevice&, const CachedDevice&) = default;
 };
 
 // A consistent, read-only picture of the server, cheap to hand to the main thread.
@@ -58,33 +58,20 @@ struct SoundServerSnapshot {
                       bool& outSettable) const;
 };
 
-// The server's state as the subscription reports it, with the object IDs handed out for it.
-// An object keeps its ID across removal and reconnection as long as its name is the same, so
-// that an ID never names another device. Not thread-safe: the backend guards it.
-class SoundServerCache {
-  public:
-    // Stores the device with its ID filled in; says whether it was not known before.
-    bool upsert(CachedDevice device);
-    // Says whether the device was known.
-    bool erase(bool isSink, std::uint32_t index);
-    // Says whether the name changed.
-    bool setDefaultSinkName(std::string name);
-    void setCardPorts(std::uint32_t card, std::map<std::string, std::int64_t> offsets);
-    void eraseCard(std::uint32_t card);
-    // The server went away: nothing is known any more, but the names keep their IDs.
-    void clear();
+// What listeners must hear when the picture of the server changes from one snapshot to the
+// next.
+struct SoundServerChanges {
+    bool deviceList = false;
+    bool defaultOutput = false;
+    std::vector<AudioObjectID> removed;
+    std::vector<std::pair<AudioObjectID, AudioObjectPropertyAddress>> properties;
 
-    AudioObjectID idOf(bool isSink, std::uint32_t index) const;
-    std::shared_ptr<const SoundServerSnapshot> snapshot(bool connected) const;
-
-  private:
-    using Key = std::pair<bool, std::uint32_t>; // (is a source, index): sinks sort first
-
-    std::map<Key, CachedDevice> live_;
-    std::map<std::pair<bool, std::string>, AudioObjectID, std::less<>> idsByName_;
-    std::string defaultSinkName_;
-    std::map<std::uint32_t, std::map<std::string, std::int64_t>> cards_;
-    AudioObjectID nextID_ = 2; // 0 is no object and 1 the system
+    bool empty() const {
+        return !deviceList && !defaultOutput && removed.empty() && properties.empty();
+    }
 };
+
+SoundServerChanges changesBetween(const SoundServerSnapshot& before,
+                                  const SoundServerSnapshot& after);
 
 } // namespace echomesh

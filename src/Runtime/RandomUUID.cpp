@@ -1,4 +1,4 @@
-#include "Services/RandomUUID.h"
+#include "Runtime/RandomUUID.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Services/SoundServerCache.h"
+#include "Services/SoundServer/SoundServerCache.h"
 
 #include <gmock/gmock.h>
 

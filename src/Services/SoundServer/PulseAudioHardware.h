@@ -1,19 +1,27 @@
 #pragma once
 
 #include "Services/AudioHardware.h"
+#include "Services/PropertyListenerRegistry.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace echomesh {
 
+struct CachedDevice;
+struct SoundServerSnapshot;
+class ServerConnection;
+class ServerMirror;
+
 // The audio hardware layer over the sound server (PulseAudio, or PipeWire's PulseAudio server).
 // Sinks are output devices, non-monitor sources input devices; the combine module makes the
-// multi-output device. Reads are answered from a copy of the server's state that its
-// subscription keeps current, so they never wait for the server; writes wait for its answer,
-// but never longer than `callTimeout`. The connection is remade by itself when the server goes
-// away and comes back, and every such change is reported as a device-list change.
+// multi-output device. Reads are answered from the mirror of the server's state, so they never
+// wait for the server; writes wait for its answer, but never longer than `callTimeout`. The
+// connection is remade by itself when the server goes away and comes back, and every such
+// change is reported as a device-list change.
 class PulseAudioHardware final : public AudioHardware {
   public:
     struct Options {
@@ -51,8 +59,19 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
 
   private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+    OSStatus setDefaultOutput(const SoundServerSnapshot& server, const AudioPropertyValue& value);
+    OSStatus setVolume(const CachedDevice& device, AudioObjectPropertyElement element,
+                       const AudioPropertyValue& value);
+    // The sink that the module made, merged into the mirror; none when it cannot be found.
+    std::optional<AudioObjectID> findSinkOfModule(std::uint32_t module,
+                                                  const std::string& expectedName);
+    OSStatus unloadModule(std::uint32_t module);
+
+    Options options_;
+    PropertyListenerRegistry listeners_;
+    std::unique_ptr<ServerMirror> mirror_;
+    // Last, so that the server's thread stops before what it feeds goes.
+    std::unique_ptr<ServerConnection> connection_;
 };
 
 } // namespace echomesh

@@ -1,4 +1,4 @@
-#include "Services/AudioHardwareTypes.h"
+#include "HardwareTypes/AudioHardwareTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,16 @@ std::string fourCharCodeText(FourCharCode code) {
         text += character;
     }
     return text;
+}
+
+bool addressMatches(const AudioObjectPropertyAddress& registered,
+                    const AudioObjectPropertyAddress& changed) {
+    return (registered.mSelector == kAudioObjectPropertySelectorWildcard ||
+            registered.mSelector == changed.mSelector) &&
+           (registered.mScope == kAudioObjectPropertyScopeWildcard ||
+            registered.mScope == changed.mScope) &&
+           (registered.mElement == kAudioObjectPropertyElementWildcard ||
+            registered.mElement == changed.mElement);
 }
 
 std::string addressText(const AudioObjectPropertyAddress& address) {

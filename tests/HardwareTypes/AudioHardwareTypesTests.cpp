@@ -1,4 +1,4 @@
-#include "Services/AudioHardwareTypes.h"
+#include "HardwareTypes/AudioHardwareTypes.h"
 
 #include <gtest/gtest.h>
 

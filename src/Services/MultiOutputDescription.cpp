@@ -1,0 +1,38 @@
+#include "Services/MultiOutputDescription.h"
+
+#include <algorithm>
+
+namespace echomesh {
+
+OSStatus readMultiOutputDescription(const AudioDictionary& description,
+                                    MultiOutputDescription& outDescription) {
+    const auto* uid = description.string(kAudioAggregateDeviceUIDKey);
+    const auto* name = description.string(kAudioAggregateDeviceNameKey);
+    const auto* memberList = description.find(kAudioAggregateDeviceSubDeviceListKey);
+    const auto* members =
+        memberList == nullptr ? nullptr : std::get_if<std::vector<AudioDictionary>>(memberList);
+    if (uid == nullptr || uid->empty() || name == nullptr || members == nullptr ||
+        members->empty()) {
+        return kAudio_ParamError;
+    }
+    MultiOutputDescription read{*uid, *name, {}, {}};
+    for (const auto& member : *members) {
+        const auto* memberUID = member.string(kAudioSubDeviceUIDKey);
+        if (memberUID == nullptr) {
+            return kAudio_ParamError;
+        }
+        if (std::find(read.memberUIDs.begin(), read.memberUIDs.end(), *memberUID) ==
+            read.memberUIDs.end()) {
+            read.memberUIDs.push_back(*memberUID);
+        }
+    }
+    const auto* master = description.string(kAudioAggregateDeviceMasterSubDeviceKey);
+    const bool masterIsMember =
+        master != nullptr &&
+        std::find(read.memberUIDs.begin(), read.memberUIDs.end(), *master) != read.memberUIDs.end();
+    read.clockUID = masterIsMember ? *master : read.memberUIDs.front();
+    outDescription = std::move(read);
+    return noErr;
+}
+
+} // namespace echomesh

@@ -1,0 +1,252 @@
+#include "Services/SoundServer/PulseAudioHardware.h"
+
+#include "Services/MultiOutputDescription.h"
+#include "Services/SoundServer/PulseTranslation.h"
+#include "Services/SoundServer/ServerConnection.h"
+#include "Services/SoundServer/ServerMirror.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace echomesh {
+
+PulseAudioHardware::PulseAudioHardware() : PulseAudioHardware(Options{}) {}
+
+PulseAudioHardware::PulseAudioHardware(Options options)
+    : options_(std::move(options)), mirror_(std::make_unique<ServerMirror>(listeners_)),
+      connection_(
+          std::make_unique<ServerConnection>(options_.server, options_.reconnectDelay, *mirror_)) {}
+
+PulseAudioHardware::~PulseAudioHardware() {
+    connection_.reset();
+}
+
+bool PulseAudioHardware::isConnected() const {
+    return mirror_->snapshot()->connected;
+}
+
+bool PulseAudioHardware::waitUntilConnected(std::chrono::milliseconds timeout) const {
+    return mirror_->waitUntilConnected(timeout);
+}
+
+OSStatus PulseAudioHardware::getPropertyDataSize(AudioObjectID object,
+                                                 const AudioObjectPropertyAddress& address,
+                                                 std::uint32_t& outSize) {
+    AudioPropertyValue value;
+    const auto status = mirror_->snapshot()->read(object, address, value);
+    if (status == noErr) {
+        outSize = propertyValueByteSize(value);
+    }
+    return status;
+}
+
+OSStatus PulseAudioHardware::getPropertyData(AudioObjectID object,
+                                             const AudioObjectPropertyAddress& address,
+                                             AudioPropertyValue& outValue) {
+    AudioPropertyValue value;
+    const auto status = mirror_->snapshot()->read(object, address, value);
+    if (status == noErr) {
+        outValue = std::move(value);
+    }
+    return status;
+}
+
+OSStatus PulseAudioHardware::isPropertySettable(AudioObjectID object,
+                                                const AudioObjectPropertyAddress& address,
+                                                bool& outSettable) {
+    return mirror_->snapshot()->settable(object, address, outSettable);
+}
+
+OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
+                                             const AudioObjectPropertyAddress& address,
+                                             const AudioPropertyValue& value) {
+    const auto server = mirror_->snapshot();
+    bool settable = false;
+    if (const auto status = server->settable(object, address, settable); status != noErr) {
+        return status;
+    }
+    if (!settable) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    if (object == kAudioObjectSystemObject) {
+        return setDefaultOutput(*server, value);
+    }
+    return setVolume(*server->device(object), address.mElement, value);
+}
+
+OSStatus PulseAudioHardware::setDefaultOutput(const SoundServerSnapshot& server,
+                                              const AudioPropertyValue& value) {
+    const auto* id = std::get_if<std::uint32_t>(&value);
+    if (id == nullptr) {
+        return kAudioHardwareBadPropertySizeError;
+    }
+    const auto* target = server.device(*id);
+    if (target == nullptr || !target->isSink) {
+        return kAudioHardwareBadDeviceError;
+    }
+    const auto reply = std::make_shared<CallReply>();
+    reply->merge = [mirror = mirror_.get(), name = target->name](CallReply&) {
+        mirror->mergeDefaultSink(name);
+    };
+    return connection_->call(
+        [name = target->name](pa_context* context, void* userdata) {
+            return pa_context_set_default_sink(context, name.c_str(), replyWithSuccess, userdata);
+        },
+        reply, options_.callTimeout);
+}
+
+OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
+                                       AudioObjectPropertyElement element,
+                                       const AudioPropertyValue& value) {
+    float scalar = 0;
+    if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
+        return status;
+    }
+    auto levels = device.volume;
+    const auto level = static_cast<std::uint32_t>(std::lround(scalar * soundServerVolumeNorm));
+    if (element == 0) {
+        std::fill(levels.begin(), levels.end(), level);
+    } else {
+        levels[element - 1] = level;
+    }
+    const auto reply = std::make_shared<CallReply>();
+    reply->merge = [mirror = mirror_.get(), id = device.id, levels](CallReply&) {
+        mirror->mergeVolume(id, levels);
+    };
+    return connection_->call(
+        [index = device.index, volume = channelVolume(levels)](pa_context* context,
+                                                               void* userdata) {
+            return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
+                                                       userdata);
+        },
+        reply, options_.callTimeout);
+}
+
+OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,
+                                                      const AudioObjectPropertyAddress& address,
+                                                      MainLoop& queue,
+                                                      AudioObjectPropertyListenerBlock block) {
+    if (block && object != kAudioObjectSystemObject &&
+        mirror_->snapshot()->device(object) == nullptr) {
+        return kAudioHardwareBadObjectError;
+    }
+    return listeners_.add(object, address, queue, std::move(block));
+}
+
+OSStatus PulseAudioHardware::removePropertyListenerBlock(
+    AudioObjectID object, const AudioObjectPropertyAddress& address, MainLoop& queue,
+    const AudioObjectPropertyListenerBlock& block) {
+    return listeners_.remove(object, address, queue, block);
+}
+
+OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& description,
+                                                   AudioObjectID& outDeviceID) {
+    MultiOutputDescription wanted;
+    if (const auto status = readMultiOutputDescription(description, wanted); status != noErr) {
+        return status;
+    }
+    const auto server = mirror_->snapshot();
+    if (!server->connected) {
+        return kAudioHardwareNotRunningError;
+    }
+    // A missing member is refused here: one server would wait for it and then fail anyway.
+    for (const auto& memberUID : wanted.memberUIDs) {
+        if (server->sinkNamed(memberUID) == nullptr) {
+            return kAudioHardwareBadDeviceError;
+        }
+    }
+    if (server->sinkNamed(wanted.uid) != nullptr) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    const auto arguments = combineModuleArguments(wanted.uid, wanted.name, wanted.memberUIDs,
+                                                  server->sinkNamed(wanted.clockUID)->rate);
+    if (!arguments) {
+        return kAudio_ParamError;
+    }
+
+    const auto loaded = std::make_shared<CallReply>();
+    if (const auto status = connection_->call(
+            [&arguments](pa_context* context, void* userdata) {
+                return pa_context_load_module(context, std::string(combineModuleName).c_str(),
+                                              arguments->c_str(), replyWithIndex, userdata);
+            },
+            loaded, options_.callTimeout);
+        status != noErr) {
+        return status;
+    }
+    const auto sink = findSinkOfModule(loaded->index, wanted.uid);
+    if (!sink) {
+        unloadModule(loaded->index);
+        return kAudioHardwareUnspecifiedError;
+    }
+    outDeviceID = *sink;
+    return noErr;
+}
+
+std::optional<AudioObjectID> PulseAudioHardware::findSinkOfModule(std::uint32_t module,
+                                                                  const std::string& expectedName) {
+    const auto ask = [&](const ServerConnection::StartOperation& start) {
+        const auto reply = std::make_shared<CallReply>();
+        reply->wantedModule = module;
+        reply->merge = [mirror = mirror_.get()](CallReply& answered) {
+            answered.mergedID = mirror->mergeCreated(*answered.sink);
+        };
+        const auto status = connection_->call(start, reply, options_.callTimeout);
+        return status == noErr ? std::optional(reply->mergedID) : std::nullopt;
+    };
+    // The sink is asked for by the name it was given; only when the server named it otherwise
+    // does every sink have to be listed.
+    if (const auto byName = ask([&expectedName](pa_context* context, void* userdata) {
+            return pa_context_get_sink_info_by_name(context, expectedName.c_str(),
+                                                    replyWithSinkOfModule, userdata);
+        })) {
+        return byName;
+    }
+    return ask([](pa_context* context, void* userdata) {
+        return pa_context_get_sink_info_list(context, replyWithSinkOfModule, userdata);
+    });
+}
+
+OSStatus PulseAudioHardware::unloadModule(std::uint32_t module) {
+    return connection_->call(
+        [module](pa_context* context, void* userdata) {
+            return pa_context_unload_module(context, module, replyWithSuccess, userdata);
+        },
+        std::make_shared<CallReply>(), options_.callTimeout);
+}
+
+OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
+    const auto server = mirror_->snapshot();
+    const auto* sink = server->device(device);
+    if (sink == nullptr) {
+        return kAudioHardwareBadObjectError;
+    }
+    if (!sink->isSink || sink->ownerModule == PA_INVALID_INDEX) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    // Only what the combine module made may be unloaded through here.
+    const auto module = std::make_shared<CallReply>();
+    if (const auto status = connection_->call(
+            [index = sink->ownerModule](pa_context* context, void* userdata) {
+                return pa_context_get_module_info(context, index, replyWithModuleInfo, userdata);
+            },
+            module, options_.callTimeout);
+        status != noErr) {
+        return status;
+    }
+    if (module->moduleName != combineModuleName) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    const auto unloaded = std::make_shared<CallReply>();
+    unloaded->merge = [mirror = mirror_.get(), device](CallReply&) {
+        mirror->mergeDestroyed(device);
+    };
+    return connection_->call(
+        [index = sink->ownerModule](pa_context* context, void* userdata) {
+            return pa_context_unload_module(context, index, replyWithSuccess, userdata);
+        },
+        unloaded, options_.callTimeout);
+}
+
+} // namespace echomesh

@@ -1,0 +1,110 @@
+#include "Services/SoundServer/SoundServerCache.h"
+
+#include <algorithm>
+
+namespace echomesh {
+
+bool SoundServerCache::upsert(CachedDevice device) {
+    const Key key{!device.isSink, device.index};
+    const auto existing = live_.find(key);
+    const bool isNew = existing == live_.end() || existing->second.name != device.name;
+    if (!isNew) {
+        device.id = existing->second.id;
+    } else {
+        const auto named = idsByName_.find(std::pair{!device.isSink, device.name});
+        const bool nameFree = named != idsByName_.end() &&
+                              std::none_of(live_.begin(), live_.end(), [&](const auto& entry) {
+                                  return entry.first != key && entry.second.id == named->second;
+                              });
+        if (nameFree) {
+            device.id = named->second;
+        } else {
+            device.id = nextID_++;
+            if (named == idsByName_.end()) {
+                idsByName_.emplace(std::pair{!device.isSink, device.name}, device.id);
+            }
+        }
+    }
+    live_.insert_or_assign(key, std::move(device));
+    return isNew;
+}
+
+bool SoundServerCache::erase(bool isSink, std::uint32_t index) {
+    return live_.erase(Key{!isSink, index}) > 0;
+}
+
+bool SoundServerCache::setDefaultSinkName(std::string name) {
+    if (name == defaultSinkName_) {
+        return false;
+    }
+    defaultSinkName_ = std::move(name);
+    return true;
+}
+
+void SoundServerCache::setCardPorts(std::uint32_t card,
+                                    std::map<std::string, std::int64_t> offsets) {
+    cards_.insert_or_assign(card, std::move(offsets));
+}
+
+void SoundServerCache::eraseCard(std::uint32_t card) {
+    cards_.erase(card);
+}
+
+void SoundServerCache::clear() {
+    live_.clear();
+    cards_.clear();
+    defaultSinkName_.clear();
+}
+
+AudioObjectID SoundServerCache::mergeCreated(CachedDevice device) {
+    const Key key{!device.isSink, device.index};
+    const auto existing = live_.find(key);
+    if (existing == live_.end() || existing->second.name != device.name) {
+        upsert(std::move(device));
+    } // otherwise the subscription was first and knows the device better
+    return live_.at(key).id;
+}
+
+void SoundServerCache::mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume) {
+    if (auto* device = live(id)) {
+        device->volume = std::move(volume);
+    }
+}
+
+void SoundServerCache::mergeDestroyed(AudioObjectID id) {
+    if (const auto* device = live(id)) {
+        erase(device->isSink, device->index);
+    }
+}
+
+CachedDevice* SoundServerCache::live(AudioObjectID id) {
+    for (auto& [key, device] : live_) {
+        if (device.id == id) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
+
+AudioObjectID SoundServerCache::idOf(bool isSink, std::uint32_t index) const {
+    const auto found = live_.find(Key{!isSink, index});
+    return found == live_.end() ? kAudioObjectUnknown : found->second.id;
+}
+
+std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(bool connected) const {
+    auto snapshot = std::make_shared<SoundServerSnapshot>();
+    snapshot->connected = connected;
+    snapshot->order.reserve(live_.size());
+    snapshot->devices.reserve(live_.size());
+    for (const auto& [key, device] : live_) {
+        snapshot->order.push_back(device.id);
+        snapshot->devices.emplace(device.id, device);
+        if (device.isSink && device.name == defaultSinkName_ && !snapshot->defaultSink) {
+            snapshot->defaultSink = device.id;
+        }
+    }
+    snapshot->portLatencyOffsets = cards_;
+    return snapshot;
+}
+
+} // namespace echomesh

@@ -1,0 +1,148 @@
+#include "Services/SoundServer/SoundServerSnapshot.h"
+
+#include "Services/DevicePropertyRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace echomesh {
+
+namespace {
+
+std::uint32_t framesOf(double microseconds, std::uint32_t rate) {
+    const double frames = std::round(microseconds * rate / 1e6);
+    if (!(frames > 0)) {
+        return 0;
+    }
+    return frames >= 4294967295.0 ? 4294967295U : static_cast<std::uint32_t>(frames);
+}
+
+} // namespace
+
+const CachedDevice* SoundServerSnapshot::device(AudioObjectID id) const {
+    const auto found = devices.find(id);
+    return found == devices.end() ? nullptr : &found->second;
+}
+
+const CachedDevice* SoundServerSnapshot::sinkNamed(std::string_view name) const {
+    for (const auto id : order) {
+        const auto& candidate = devices.at(id);
+        if (candidate.isSink && candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::int64_t SoundServerSnapshot::portLatencyOffsetUsec(const CachedDevice& cached) const {
+    const auto card = portLatencyOffsets.find(cached.card);
+    if (card == portLatencyOffsets.end()) {
+        return 0;
+    }
+    const auto port = card->second.find(cached.activePort);
+    return port == card->second.end() ? 0 : port->second;
+}
+
+OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                   AudioPropertyValue& outValue) const {
+    if (object == kAudioObjectSystemObject) {
+        if (const auto status = systemPropertyAddressStatus(address); status != noErr) {
+            return status;
+        }
+        if (address == kAudioHardwareDevicesAddress) {
+            outValue = order;
+        } else {
+            outValue = std::uint32_t{defaultSink};
+        }
+        return noErr;
+    }
+    const auto* cached = device(object);
+    if (cached == nullptr) {
+        return kAudioHardwareBadObjectError;
+    }
+    if (const auto status = devicePropertyAddressStatus(address); status != noErr) {
+        return status;
+    }
+    switch (address.mSelector) {
+    case kAudioObjectPropertyName:
+        outValue = cached->description;
+        return noErr;
+    case kAudioDevicePropertyDeviceUID:
+        outValue = cached->name;
+        return noErr;
+    case kAudioDevicePropertyTransportType:
+        outValue = std::uint32_t{transportCode(cached->transport)};
+        return noErr;
+    case kAudioDevicePropertyNominalSampleRate:
+        outValue = static_cast<double>(cached->rate);
+        return noErr;
+    case kAudioDevicePropertyStreams: {
+        // One stream a direction; its ID is the device's own, as nothing asks after streams.
+        const bool has = address.mScope == kAudioObjectPropertyScopeGlobal ||
+                         (address.mScope == kAudioObjectPropertyScopeOutput) == cached->isSink;
+        outValue = has ? std::vector<AudioObjectID>{cached->id} : std::vector<AudioObjectID>{};
+        return noErr;
+    }
+    case kAudioDevicePropertyVolumeScalar: {
+        const auto& volume = cached->volume;
+        if (!cached->isSink || volume.empty() || address.mElement > volume.size()) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        const auto level = address.mElement == 0 ? *std::max_element(volume.begin(), volume.end())
+                                                 : volume[address.mElement - 1];
+        outValue = static_cast<float>(level) / static_cast<float>(soundServerVolumeNorm);
+        return noErr;
+    }
+    case kAudioDevicePropertyLatency:
+        outValue = framesOf(static_cast<double>(cached->latencyUsec), cached->rate);
+        return noErr;
+    case kAudioDevicePropertySafetyOffset:
+        outValue = framesOf(static_cast<double>(portLatencyOffsetUsec(*cached)), cached->rate);
+        return noErr;
+    default:
+        // The server has no buffer-frame-size range or settable buffer size for its clients.
+        return kAudioHardwareUnknownPropertyError;
+    }
+}
+
+OSStatus SoundServerSnapshot::settable(AudioObjectID object,
+                                       const AudioObjectPropertyAddress& address,
+                                       bool& outSettable) const {
+    AudioPropertyValue ignored;
+    const auto status = read(object, address, ignored);
+    if (status == noErr) {
+        outSettable = address.mSelector == kAudioHardwarePropertyDefaultOutputDevice ||
+                      address.mSelector == kAudioDevicePropertyVolumeScalar;
+    }
+    return status;
+}
+
+SoundServerChanges changesBetween(const SoundServerSnapshot& before,
+                                  const SoundServerSnapshot& after) {
+    SoundServerChanges changes;
+    changes.deviceList = before.order != after.order;
+    changes.defaultOutput = before.defaultSink != after.defaultSink;
+    for (const auto id : before.order) {
+        const auto& old = before.devices.at(id);
+        const auto* now = after.device(id);
+        if (now == nullptr) {
+            changes.removed.push_back(id);
+            continue;
+        }
+        if (old == *now && before.portLatencyOffsetUsec(old) == after.portLatencyOffsetUsec(*now)) {
+            continue;
+        }
+        const auto readerOf = [id](const SoundServerSnapshot& snapshot) {
+            return [&snapshot, id](const AudioObjectPropertyAddress& address,
+                                   AudioPropertyValue& value) {
+                return snapshot.read(id, address, value);
+            };
+        };
+        for (const auto& address : changedDeviceProperties(readerOf(before), readerOf(after))) {
+            changes.properties.emplace_back(id, address);
+        }
+    }
+    return changes;
+}
+
+} // namespace echomesh
