@@ -29,9 +29,7 @@ double panelRedraw(const AudioDeviceManager& manager, const std::vector<AudioDev
         for (const AudioObjectPropertyElement element : {0U, 1U}) {
             bool settable = false;
             manager.hardware().isPropertySettable(
-                device.id,
-                {kAudioDevicePropertyVolumeScalar, kAudioObjectPropertyScopeOutput, element},
-                settable);
+                device.id, outputAddress(kAudioDevicePropertyVolumeScalar, element), settable);
             total += settable ? 1 : 0;
         }
         total += manager.reportedLatencyMs(device.id);

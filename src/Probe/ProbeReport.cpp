@@ -16,9 +16,9 @@ std::string decimal(double value, int digits) {
 
 bool volumeSettable(AudioHardware& hardware, AudioObjectID device) {
     bool settable = false;
-    const AudioObjectPropertyAddress main{kAudioDevicePropertyVolumeScalar,
-                                          kAudioObjectPropertyScopeOutput, 0};
-    return hardware.isPropertySettable(device, main, settable) == noErr && settable;
+    return hardware.isPropertySettable(device, outputAddress(kAudioDevicePropertyVolumeScalar),
+                                       settable) == noErr &&
+           settable;
 }
 
 } // namespace
@@ -55,10 +55,9 @@ std::string probeReport(const AudioDeviceManager& manager) {
 
     // Everything the hardware lists that is not an output: inputs, and multi-output devices.
     AudioPropertyValue listed;
-    const AudioObjectPropertyAddress devices{kAudioHardwarePropertyDevices,
-                                             kAudioObjectPropertyScopeGlobal, 0};
     std::vector<std::string> others;
-    if (manager.hardware().getPropertyData(kAudioObjectSystemObject, devices, listed) == noErr) {
+    if (manager.hardware().getPropertyData(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
+                                           listed) == noErr) {
         if (const auto* ids = std::get_if<std::vector<AudioObjectID>>(&listed)) {
             for (const auto id : *ids) {
                 const bool isOutput =

@@ -71,17 +71,18 @@ TEST_F(Discovery, UnreadableDevicePropertiesFollowTheFailureTable) {
     const auto wrongTypeUID = addOutput("wrong-uid", "Wrong UID");
     const auto noRate = addOutput("no-rate", "No rate", TransportType::usb, 96000);
     const auto noTransport = addOutput("no-transport", "No transport", TransportType::usb);
-    hardware.failAddress(output(kAudioDevicePropertyStreams), kAudioHardwareUnknownPropertyError,
-                         noStreams);
-    hardware.failAddress(global(kAudioObjectPropertyName), kAudioHardwareBadObjectError, noName);
-    hardware.overrideProperty(nullName, global(kAudioObjectPropertyName), std::monostate{});
-    hardware.failAddress(global(kAudioDevicePropertyDeviceUID), kAudioHardwareBadObjectError,
+    hardware.failAddress(outputAddress(kAudioDevicePropertyStreams),
+                         kAudioHardwareUnknownPropertyError, noStreams);
+    hardware.failAddress(globalAddress(kAudioObjectPropertyName), kAudioHardwareBadObjectError,
+                         noName);
+    hardware.overrideProperty(nullName, globalAddress(kAudioObjectPropertyName), std::monostate{});
+    hardware.failAddress(globalAddress(kAudioDevicePropertyDeviceUID), kAudioHardwareBadObjectError,
                          noUID);
-    hardware.overrideProperty(wrongTypeUID, global(kAudioDevicePropertyDeviceUID),
+    hardware.overrideProperty(wrongTypeUID, globalAddress(kAudioDevicePropertyDeviceUID),
                               std::uint32_t{42});
-    hardware.failAddress(global(kAudioDevicePropertyNominalSampleRate),
+    hardware.failAddress(globalAddress(kAudioDevicePropertyNominalSampleRate),
                          kAudioHardwareUnknownPropertyError, noRate);
-    hardware.failAddress(global(kAudioDevicePropertyTransportType),
+    hardware.failAddress(globalAddress(kAudioDevicePropertyTransportType),
                          kAudioHardwareUnknownPropertyError, noTransport);
 
     const auto devices = manager.allOutputDevices();
@@ -159,9 +160,9 @@ TEST_F(Discovery, LatencyAddsTheThreeTermsOverTheRate) {
     EXPECT_DOUBLE_EQ(manager.reportedLatencyMs(device), 560.0 / 48000.0 * 1000.0);
 
     // A failed term counts as 0; a failed rate read counts as 48 kHz.
-    hardware.failAddress(output(kAudioDevicePropertySafetyOffset),
+    hardware.failAddress(outputAddress(kAudioDevicePropertySafetyOffset),
                          kAudioHardwareUnknownPropertyError);
-    hardware.failAddress(global(kAudioDevicePropertyNominalSampleRate),
+    hardware.failAddress(globalAddress(kAudioDevicePropertyNominalSampleRate),
                          kAudioHardwareUnknownPropertyError);
     EXPECT_DOUBLE_EQ(manager.reportedLatencyMs(device), 544.0 / 48000.0 * 1000.0);
     hardware.clearFailures();
@@ -206,7 +207,7 @@ TEST_F(Discovery, BufferSizeIsTheMinimumButAtLeast256Frames) {
             state.bufferFrameSizeRange = AudioValueRange{testCase.minimum, 8192};
         });
         manager.minimizeBufferSize(device);
-        const auto writes = writesTo(device, output(kAudioDevicePropertyBufferFrameSize));
+        const auto writes = writesTo(device, outputAddress(kAudioDevicePropertyBufferFrameSize));
         if (testCase.written) {
             EXPECT_THAT(writes, ElementsAre(AudioPropertyValue{*testCase.written}));
         } else {
@@ -217,18 +218,19 @@ TEST_F(Discovery, BufferSizeIsTheMinimumButAtLeast256Frames) {
 
 TEST_F(Discovery, BufferSizeIsLeftAloneWhenTheRangeCannotBeRead) {
     const auto device = addOutput("dac", "DAC");
-    hardware.failAddress(output(kAudioDevicePropertyBufferFrameSizeRange),
+    hardware.failAddress(outputAddress(kAudioDevicePropertyBufferFrameSizeRange),
                          kAudioHardwareUnknownPropertyError);
     manager.minimizeBufferSize(device);
     hardware.clearFailures();
-    hardware.overrideProperty(device, output(kAudioDevicePropertyBufferFrameSizeRange), 14.0);
+    hardware.overrideProperty(device, outputAddress(kAudioDevicePropertyBufferFrameSizeRange),
+                              14.0);
     manager.minimizeBufferSize(device);
     EXPECT_THAT(hardware.calls(Function::setPropertyData), IsEmpty());
 }
 
 TEST_F(Discovery, VolumeIsClampedAndWrittenToElementsZeroOneTwoWhateverTheyAnswer) {
     const auto device = addOutput("dac", "DAC");
-    hardware.failAddress(output(kAudioDevicePropertyVolumeScalar, 1),
+    hardware.failAddress(outputAddress(kAudioDevicePropertyVolumeScalar, 1),
                          kAudioHardwareUnknownPropertyError);
     hardware.changeDevice(device, [](auto& state) { state.volumes.at(2).settable = false; });
 
@@ -240,7 +242,8 @@ TEST_F(Discovery, VolumeIsClampedAndWrittenToElementsZeroOneTwoWhateverTheyAnswe
         const auto calls = hardware.calls(Function::setPropertyData);
         ASSERT_EQ(calls.size(), 3U);
         for (std::uint32_t element = 0; element < 3; ++element) {
-            EXPECT_EQ(calls[element].address, output(kAudioDevicePropertyVolumeScalar, element));
+            EXPECT_EQ(calls[element].address,
+                      outputAddress(kAudioDevicePropertyVolumeScalar, element));
             EXPECT_EQ(calls[element].value, AudioPropertyValue{written});
         }
         EXPECT_EQ(calls[0].status, noErr);

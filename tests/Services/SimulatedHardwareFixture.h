@@ -13,14 +13,6 @@ class SimulatedHardwareTest : public ::testing::Test {
   protected:
     using Function = SimulatedAudioHardware::Function;
 
-    static constexpr AudioObjectPropertyAddress global(AudioObjectPropertySelector selector) {
-        return {selector, kAudioObjectPropertyScopeGlobal, 0};
-    }
-    static constexpr AudioObjectPropertyAddress output(AudioObjectPropertySelector selector,
-                                                       AudioObjectPropertyElement element = 0) {
-        return {selector, kAudioObjectPropertyScopeOutput, element};
-    }
-
     AudioObjectID addOutput(const std::string& uid, const std::string& name,
                             TransportType transport = TransportType::builtIn, double rate = 48000) {
         return hardware.addDevice(SimulatedAudioHardware::outputDevice(uid, name, transport, rate));

@@ -104,8 +104,7 @@ TEST_P(Devices, DefaultOutputAndVolumesReachTheServer) {
         AllOf(HasSubstr("front-left: 32768 /  50%"), HasSubstr("front-right: 32768 /  50%")));
 
     // Element 2 is the second channel alone.
-    const AudioObjectPropertyAddress right{kAudioDevicePropertyVolumeScalar,
-                                           kAudioObjectPropertyScopeOutput, 2};
+    const auto right = outputAddress(kAudioDevicePropertyVolumeScalar, 2);
     EXPECT_EQ(hardware->setPropertyData(idOf(usbDAC), right, 0.25F), noErr);
     EXPECT_THAT(
         server->pactl({"get-sink-volume", usbDAC}),
@@ -118,8 +117,7 @@ TEST_P(Devices, DefaultOutputAndVolumesReachTheServer) {
     EXPECT_TRUE(settable);
 
     // A third element does not exist on a stereo sink; bad values are refused.
-    const AudioObjectPropertyAddress third{kAudioDevicePropertyVolumeScalar,
-                                           kAudioObjectPropertyScopeOutput, 3};
+    const auto third = outputAddress(kAudioDevicePropertyVolumeScalar, 3);
     EXPECT_EQ(hardware->setPropertyData(idOf(usbDAC), third, 0.5F),
               kAudioHardwareUnknownPropertyError);
     EXPECT_EQ(hardware->setPropertyData(idOf(usbDAC), right, std::nanf("")), kAudio_ParamError);

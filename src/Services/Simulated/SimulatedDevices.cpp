@@ -234,7 +234,16 @@ OSStatus SimulatedDevices::writeVolumeOrBuffer(SimulatedDevice& device,
     if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
         return status;
     }
-    device.volumes.at(address.mElement).scalar = scalar;
+    if (address.mElement == kAudioObjectPropertyElementMain) {
+        // The whole device: every channel that has software volume.
+        for (auto& [element, state] : device.volumes) {
+            if (state.settable || element == kAudioObjectPropertyElementMain) {
+                state.scalar = scalar;
+            }
+        }
+    } else {
+        device.volumes.at(address.mElement).scalar = scalar;
+    }
     return noErr;
 }
 

@@ -13,10 +13,10 @@ TEST_F(SimulatedHardware, LogsEveryCallInOrderWithItsAnswer) {
     const auto id = addOutput("dac", "DAC");
     std::uint32_t size = 0;
     AudioPropertyValue value;
-    hardware.getPropertyDataSize(id, output(kAudioDevicePropertyStreams), size);
-    hardware.getPropertyData(id, global(kAudioObjectPropertyName), value);
-    hardware.setPropertyData(id, output(kAudioDevicePropertyVolumeScalar, 1), 0.5F);
-    hardware.getPropertyData(999, global(kAudioObjectPropertyName), value);
+    hardware.getPropertyDataSize(id, outputAddress(kAudioDevicePropertyStreams), size);
+    hardware.getPropertyData(id, globalAddress(kAudioObjectPropertyName), value);
+    hardware.setPropertyData(id, outputAddress(kAudioDevicePropertyVolumeScalar, 1), 0.5F);
+    hardware.getPropertyData(999, globalAddress(kAudioObjectPropertyName), value);
 
     std::vector<std::string> texts;
     for (const auto& call : hardware.calls()) {
@@ -31,7 +31,7 @@ TEST_F(SimulatedHardware, LogsEveryCallInOrderWithItsAnswer) {
     EXPECT_EQ(value, AudioPropertyValue{std::string("DAC")});
 
     hardware.setLogging(false);
-    hardware.getPropertyData(id, global(kAudioObjectPropertyName), value);
+    hardware.getPropertyData(id, globalAddress(kAudioObjectPropertyName), value);
     EXPECT_EQ(hardware.calls().size(), 4U);
 }
 
@@ -41,23 +41,25 @@ TEST_F(SimulatedHardware, InjectedFailuresByFunctionAndByAddress) {
     AudioPropertyValue value = std::string("untouched");
 
     hardware.failFunction(Function::getPropertyData, kAudioHardwareNotRunningError);
-    EXPECT_EQ(hardware.getPropertyData(first, global(kAudioDevicePropertyDeviceUID), value),
+    EXPECT_EQ(hardware.getPropertyData(first, globalAddress(kAudioDevicePropertyDeviceUID), value),
               kAudioHardwareNotRunningError);
     EXPECT_EQ(value, AudioPropertyValue{std::string("untouched")});
 
     // An address failure wins over a function failure, and can be limited to one object.
-    hardware.failAddress(global(kAudioDevicePropertyDeviceUID), kAudio_ParamError, second);
-    EXPECT_EQ(hardware.getPropertyData(second, global(kAudioDevicePropertyDeviceUID), value),
+    hardware.failAddress(globalAddress(kAudioDevicePropertyDeviceUID), kAudio_ParamError, second);
+    EXPECT_EQ(hardware.getPropertyData(second, globalAddress(kAudioDevicePropertyDeviceUID), value),
               kAudio_ParamError);
-    EXPECT_EQ(hardware.getPropertyData(first, global(kAudioDevicePropertyDeviceUID), value),
+    EXPECT_EQ(hardware.getPropertyData(first, globalAddress(kAudioDevicePropertyDeviceUID), value),
               kAudioHardwareNotRunningError);
 
     hardware.clearFailures();
-    hardware.failAddress(global(kAudioDevicePropertyDeviceUID), kAudio_ParamError, second);
-    EXPECT_EQ(hardware.getPropertyData(first, global(kAudioDevicePropertyDeviceUID), value), noErr);
+    hardware.failAddress(globalAddress(kAudioDevicePropertyDeviceUID), kAudio_ParamError, second);
+    EXPECT_EQ(hardware.getPropertyData(first, globalAddress(kAudioDevicePropertyDeviceUID), value),
+              noErr);
     std::uint32_t size = 0;
-    EXPECT_EQ(hardware.getPropertyDataSize(second, global(kAudioDevicePropertyDeviceUID), size),
-              kAudio_ParamError);
+    EXPECT_EQ(
+        hardware.getPropertyDataSize(second, globalAddress(kAudioDevicePropertyDeviceUID), size),
+        kAudio_ParamError);
 
     hardware.failFunction(Function::destroyAggregateDevice, kAudioHardwareIllegalOperationError);
     EXPECT_EQ(hardware.destroyAggregateDevice(first), kAudioHardwareIllegalOperationError);
@@ -67,27 +69,31 @@ TEST_F(SimulatedHardware, AnswersLikeAHardwareLayer) {
     const auto dac = addOutput("dac", "DAC", TransportType::usb, 96000);
     const auto mic = hardware.addDevice(SimulatedAudioHardware::inputOnlyDevice("mic", "Mic"));
     std::uint32_t size = 99;
-    EXPECT_EQ(hardware.getPropertyDataSize(mic, output(kAudioDevicePropertyStreams), size), noErr);
+    EXPECT_EQ(hardware.getPropertyDataSize(mic, outputAddress(kAudioDevicePropertyStreams), size),
+              noErr);
     EXPECT_EQ(size, 0U);
-    EXPECT_EQ(hardware.getPropertyDataSize(dac, output(kAudioDevicePropertyStreams), size), noErr);
+    EXPECT_EQ(hardware.getPropertyDataSize(dac, outputAddress(kAudioDevicePropertyStreams), size),
+              noErr);
     EXPECT_EQ(size, 4U);
 
     bool settable = false;
-    EXPECT_EQ(
-        hardware.isPropertySettable(dac, output(kAudioDevicePropertyVolumeScalar, 1), settable),
-        noErr);
+    EXPECT_EQ(hardware.isPropertySettable(dac, outputAddress(kAudioDevicePropertyVolumeScalar, 1),
+                                          settable),
+              noErr);
     EXPECT_TRUE(settable);
     hardware.changeDevice(dac, [](auto& state) { state.volumes.at(1).settable = false; });
-    hardware.isPropertySettable(dac, output(kAudioDevicePropertyVolumeScalar, 1), settable);
+    hardware.isPropertySettable(dac, outputAddress(kAudioDevicePropertyVolumeScalar, 1), settable);
     EXPECT_FALSE(settable);
-    EXPECT_EQ(hardware.isPropertySettable(mic, output(kAudioDevicePropertyVolumeScalar), settable),
-              kAudioHardwareUnknownPropertyError);
-    EXPECT_EQ(hardware.setPropertyData(dac, global(kAudioObjectPropertyName), std::string("x")),
-              kAudioHardwareIllegalOperationError);
     EXPECT_EQ(
-        hardware.setPropertyData(dac, output(kAudioDevicePropertyVolumeScalar), std::uint32_t{1}),
-        kAudioHardwareBadPropertySizeError);
-    EXPECT_EQ(hardware.setPropertyData(dac, output(kAudioDevicePropertyBufferFrameSize),
+        hardware.isPropertySettable(mic, outputAddress(kAudioDevicePropertyVolumeScalar), settable),
+        kAudioHardwareUnknownPropertyError);
+    EXPECT_EQ(
+        hardware.setPropertyData(dac, globalAddress(kAudioObjectPropertyName), std::string("x")),
+        kAudioHardwareIllegalOperationError);
+    EXPECT_EQ(hardware.setPropertyData(dac, outputAddress(kAudioDevicePropertyVolumeScalar),
+                                       std::uint32_t{1}),
+              kAudioHardwareBadPropertySizeError);
+    EXPECT_EQ(hardware.setPropertyData(dac, outputAddress(kAudioDevicePropertyBufferFrameSize),
                                        std::uint32_t{8}),
               kAudioHardwareIllegalOperationError); // below the range
 
