@@ -63,11 +63,17 @@ OSStatus devicePropertyAddressStatus(const AudioObjectPropertyAddress& address) 
     return allowed ? noErr : kAudioHardwareUnknownPropertyError;
 }
 
-OSStatus systemPropertyAddressStatus(const AudioObjectPropertyAddress& address) {
-    return address == kAudioHardwareDevicesAddress ||
-                   address == kAudioHardwareDefaultOutputDeviceAddress
-               ? noErr
-               : kAudioHardwareUnknownPropertyError;
+OSStatus readSystemProperty(const AudioObjectPropertyAddress& address,
+                            const std::vector<AudioObjectID>& devices, AudioObjectID defaultOutput,
+                            AudioPropertyValue& outValue) {
+    if (address == kAudioHardwareDevicesAddress) {
+        outValue = devices;
+    } else if (address == kAudioHardwareDefaultOutputDeviceAddress) {
+        outValue = std::uint32_t{defaultOutput};
+    } else {
+        return kAudioHardwareUnknownPropertyError;
+    }
+    return noErr;
 }
 
 std::vector<AudioObjectPropertyAddress> changedDeviceProperties(const DevicePropertyReader& before,

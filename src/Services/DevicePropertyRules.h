@@ -12,8 +12,10 @@ namespace echomesh {
 // really has the property is the hardware's own question after that.
 OSStatus devicePropertyAddressStatus(const AudioObjectPropertyAddress& address);
 
-// The same for the system object: its device list and default output.
-OSStatus systemPropertyAddressStatus(const AudioObjectPropertyAddress& address);
+// Answers a read of the system object: its device list and its default output (0 for none).
+OSStatus readSystemProperty(const AudioObjectPropertyAddress& address,
+                            const std::vector<AudioObjectID>& devices, AudioObjectID defaultOutput,
+                            AudioPropertyValue& outValue);
 
 // Reads one property of one device, as a hardware answers it.
 using DevicePropertyReader =

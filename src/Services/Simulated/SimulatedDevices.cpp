@@ -95,15 +95,7 @@ bool SimulatedDevices::isAggregate(AudioObjectID id) const {
 OSStatus SimulatedDevices::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                 AudioPropertyValue& outValue) const {
     if (object == kAudioObjectSystemObject) {
-        if (const auto status = systemPropertyAddressStatus(address); status != noErr) {
-            return status;
-        }
-        if (address == kAudioHardwareDevicesAddress) {
-            outValue = order_;
-        } else {
-            outValue = std::uint32_t{defaultOutput_};
-        }
-        return noErr;
+        return readSystemProperty(address, order_, defaultOutput_, outValue);
     }
     const auto* found = entry(object);
     return found == nullptr ? kAudioHardwareBadObjectError

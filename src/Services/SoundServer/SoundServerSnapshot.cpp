@@ -46,15 +46,7 @@ std::int64_t SoundServerSnapshot::portLatencyOffsetUsec(const CachedDevice& cach
 OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                    AudioPropertyValue& outValue) const {
     if (object == kAudioObjectSystemObject) {
-        if (const auto status = systemPropertyAddressStatus(address); status != noErr) {
-            return status;
-        }
-        if (address == kAudioHardwareDevicesAddress) {
-            outValue = order;
-        } else {
-            outValue = std::uint32_t{defaultSink};
-        }
-        return noErr;
+        return readSystemProperty(address, order, defaultSink, outValue);
     }
     const auto* cached = device(object);
     if (cached == nullptr) {
