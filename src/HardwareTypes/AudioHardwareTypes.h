@@ -93,12 +93,21 @@ inline constexpr AudioObjectPropertySelector kAudioDevicePropertySafetyOffset =
 inline constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar =
     fourCharCode("volm");
 
-// The system object's device list and default output.
+// The system object's connection to the sound server: 0 while the server cannot be reached,
+// otherwise the number of the current connection, which changes whenever the server was lost
+// and found again (a restart). A hardware without a server is always in session 1.
+inline constexpr AudioObjectPropertySelector kAudioHardwarePropertyServerSession =
+    fourCharCode("sess");
+
+// The system object's device list, default output and server session.
 inline constexpr AudioObjectPropertyAddress kAudioHardwareDevicesAddress{
     kAudioHardwarePropertyDevices, kAudioObjectPropertyScopeGlobal,
     kAudioObjectPropertyElementMain};
 inline constexpr AudioObjectPropertyAddress kAudioHardwareDefaultOutputDeviceAddress{
     kAudioHardwarePropertyDefaultOutputDevice, kAudioObjectPropertyScopeGlobal,
+    kAudioObjectPropertyElementMain};
+inline constexpr AudioObjectPropertyAddress kAudioHardwareServerSessionAddress{
+    kAudioHardwarePropertyServerSession, kAudioObjectPropertyScopeGlobal,
     kAudioObjectPropertyElementMain};
 
 // Transport types.

@@ -195,19 +195,59 @@ void AudioDeviceManager::setDeviceVolume(AudioObjectID device, float volume) con
 }
 
 AudioDeviceManager::ListenerHandle
-AudioDeviceManager::addDeviceListListener(std::function<void()> handler) const {
+AudioDeviceManager::addSystemListener(const AudioObjectPropertyAddress& address,
+                                      std::function<void()> handler) const {
     auto block = std::make_shared<
         const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
         [&mainLoop = mainLoop_, handler = std::move(handler)](
             std::uint32_t, const AudioObjectPropertyAddress*) { mainLoop.post(handler); });
-    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
-                                       mainLoop_, block);
+    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, address, mainLoop_, block);
     return block;
 }
 
+void AudioDeviceManager::removeSystemListener(const AudioObjectPropertyAddress& address,
+                                              const ListenerHandle& handle) const {
+    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, address, mainLoop_, handle);
+}
+
+AudioDeviceManager::ListenerHandle
+AudioDeviceManager::addDeviceListListener(std::function<void()> handler) const {
+    return addSystemListener(kAudioHardwareDevicesAddress, std::move(handler));
+}
+
 void AudioDeviceManager::removeDeviceListListener(const ListenerHandle& handle) const {
-    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, kAudioHardwareDevicesAddress,
-                                          mainLoop_, handle);
+    removeSystemListener(kAudioHardwareDevicesAddress, handle);
+}
+
+AudioDeviceManager::ListenerHandle
+AudioDeviceManager::addDefaultOutputListener(std::function<void()> handler) const {
+    return addSystemListener(kAudioHardwareDefaultOutputDeviceAddress, std::move(handler));
+}
+
+void AudioDeviceManager::removeDefaultOutputListener(const ListenerHandle& handle) const {
+    removeSystemListener(kAudioHardwareDefaultOutputDeviceAddress, handle);
+}
+
+std::uint32_t AudioDeviceManager::serverSession() const {
+    return read<std::uint32_t>(kAudioObjectSystemObject, kAudioHardwareServerSessionAddress)
+        .value_or(1);
+}
+
+std::vector<AudioObjectID> AudioDeviceManager::destroyLeftoverMultiOutputDevices(
+    const std::vector<AudioObjectID>& owned) const {
+    std::vector<AudioObjectID> destroyed;
+    for (const auto id : deviceList().value_or(std::vector<AudioObjectID>{})) {
+        const auto uid = stringProperty(id, kAudioDevicePropertyDeviceUID);
+        if (!uid || !uid->starts_with(multiOutputUIDPrefix) ||
+            transportType(id) != TransportType::aggregate ||
+            std::find(owned.begin(), owned.end(), id) != owned.end()) {
+            continue;
+        }
+        if (hardware_.destroyAggregateDevice(id) == noErr) {
+            destroyed.push_back(id);
+        }
+    }
+    return destroyed;
 }
 
 AudioObjectID

@@ -55,6 +55,18 @@ class AudioDeviceManager {
     // later turn than the hardware's own callback.
     ListenerHandle addDeviceListListener(std::function<void()> handler) const;
     void removeDeviceListListener(const ListenerHandle& handle) const;
+    // The same for changes of the default output, whoever made them.
+    ListenerHandle addDefaultOutputListener(std::function<void()> handler) const;
+    void removeDefaultOutputListener(const ListenerHandle& handle) const;
+
+    // 0 while the sound server cannot be reached; otherwise the number of the current
+    // connection to it, which changes when the server restarts. 1 when the hardware cannot say.
+    std::uint32_t serverSession() const;
+
+    // Destroys the multi-output devices that this program made (by their UID prefix) and that
+    // are not among `owned`: what a run that crashed left behind. Gives those it destroyed.
+    std::vector<AudioObjectID>
+    destroyLeftoverMultiOutputDevices(const std::vector<AudioObjectID>& owned) const;
 
     // Throws AudioManagerError (deviceCreationFailed) with the hardware's status.
     AudioObjectID createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
@@ -66,6 +78,10 @@ class AudioDeviceManager {
 
   private:
     std::optional<std::vector<AudioObjectID>> deviceList() const;
+    ListenerHandle addSystemListener(const AudioObjectPropertyAddress& address,
+                                     std::function<void()> handler) const;
+    void removeSystemListener(const AudioObjectPropertyAddress& address,
+                              const ListenerHandle& handle) const;
     template <typename T>
     std::optional<T> read(AudioObjectID object, const AudioObjectPropertyAddress& address) const;
 

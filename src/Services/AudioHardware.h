@@ -19,8 +19,10 @@ using AudioObjectPropertyListenerBlock =
 //
 // Every implementation gives the same answers:
 // - Objects: the system object (1) has the device list 'dev#' (every device, inputs and
-//   multi-output devices included) and the default output 'dOut' (0 when there is none), both on
-//   the global scope, element 0. A device ID is never 0 or 1 and never names another device.
+//   multi-output devices included), the default output 'dOut' (0 when there is none) and the
+//   server session 'sess' (see AudioHardwareTypes.h), all on the global scope, element 0. While
+//   the server cannot be reached, the device list is empty. A device ID is never 0 or 1 and
+//   never names another device.
 // - Reads of a device: 'lnam', 'uid ', 'tran' and 'nsrt' on the global scope; 'ltnc', 'saft',
 //   'fsiz' and 'fsz#' on the output scope; 'stm#' on any scope (empty where the device has no
 //   stream of that direction); 'volm' on the output scope, element 0 for the whole device and
@@ -34,9 +36,10 @@ using AudioObjectPropertyListenerBlock =
 //   'volm' sets every channel.
 // - Listeners: a null block is refused with -50, an unknown object with '!obj', removing a
 //   block that is not registered with 'nope'. After each change of a property (the device
-//   list, the default output, a device's name, rate, latency terms or volumes, whoever made
-//   it) the listeners whose address matches it (wildcards included) run on their queue, never
-//   inside the call that caused the change and never after their removal. When a device goes
+//   list, the default output, the server session, a device's name, rate, latency terms or
+//   volumes, whoever made it) the listeners whose address matches it (wildcards included) run
+//   on their queue, never inside the call that caused the change and never after their
+//   removal. When a device goes
 //   away, every listener on it runs once with its own address; reads then answer '!obj'.
 // - Multi-output devices: the description is read by `readMultiOutputDescription`; one that
 //   lacks its "uid", "name" or members, or has a member without a "uid", is refused with -50;

@@ -64,12 +64,13 @@ OSStatus devicePropertyAddressStatus(const AudioObjectPropertyAddress& address) 
 }
 
 OSStatus readSystemProperty(const AudioObjectPropertyAddress& address,
-                            const std::vector<AudioObjectID>& devices, AudioObjectID defaultOutput,
-                            AudioPropertyValue& outValue) {
+                            const SystemProperties& system, AudioPropertyValue& outValue) {
     if (address == kAudioHardwareDevicesAddress) {
-        outValue = devices;
+        outValue = system.devices;
     } else if (address == kAudioHardwareDefaultOutputDeviceAddress) {
-        outValue = std::uint32_t{defaultOutput};
+        outValue = std::uint32_t{system.defaultOutput};
+    } else if (address == kAudioHardwareServerSessionAddress) {
+        outValue = system.serverSession;
     } else {
         return kAudioHardwareUnknownPropertyError;
     }

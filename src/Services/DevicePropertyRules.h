@@ -12,10 +12,16 @@ namespace echomesh {
 // really has the property is the hardware's own question after that.
 OSStatus devicePropertyAddressStatus(const AudioObjectPropertyAddress& address);
 
-// Answers a read of the system object: its device list and its default output (0 for none).
+// What the system object holds.
+struct SystemProperties {
+    const std::vector<AudioObjectID>& devices;
+    AudioObjectID defaultOutput; // 0 for none
+    std::uint32_t serverSession; // 0 while unreachable
+};
+
+// Answers a read of the system object: its device list, default output and server session.
 OSStatus readSystemProperty(const AudioObjectPropertyAddress& address,
-                            const std::vector<AudioObjectID>& devices, AudioObjectID defaultOutput,
-                            AudioPropertyValue& outValue);
+                            const SystemProperties& system, AudioPropertyValue& outValue);
 
 // Reads one property of one device, as a hardware answers it.
 using DevicePropertyReader =

@@ -298,5 +298,49 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
               kAudioHardwareIllegalOperationError);
 }
 
+TEST_P(AudioHardwareConformance, AServerRestartIsANewSessionWithoutTheMultiOutputDevice) {
+    const auto session = [&] {
+        const auto value = read(kAudioObjectSystemObject, kAudioHardwareServerSessionAddress);
+        return std::get_if<std::uint32_t>(&value) == nullptr ? 99U : std::get<std::uint32_t>(value);
+    };
+    const auto first = session();
+    EXPECT_GT(first, 0U);
+    const auto dac = idOf(HardwareDriver::dac);
+    AudioObjectID created = 0;
+    ASSERT_EQ(hardware().createAggregateDevice(
+                  description("com.echomesh.multioutput.RESTART",
+                              {HardwareDriver::speakers, HardwareDriver::dac}, HardwareDriver::dac),
+                  created),
+              noErr);
+    Heard sessions;
+    Heard gone;
+    listen(kAudioObjectSystemObject, kAudioHardwareServerSessionAddress, sessions);
+    listen(dac, globalAddress(kAudioObjectPropertyName), gone);
+
+    driver->stopServer();
+    EXPECT_TRUE(driver->runUntil([&] { return session() == 0; }));
+    EXPECT_TRUE(deviceList().empty());
+    EXPECT_EQ(defaultOutput(), 0U);
+    EXPECT_EQ(statusOf(dac, globalAddress(kAudioObjectPropertyName)), kAudioHardwareBadObjectError);
+    EXPECT_TRUE(driver->runUntil([&] { return !gone.addresses.empty(); }));
+    AudioObjectID refused = 0;
+    EXPECT_EQ(hardware().createAggregateDevice(
+                  description("com.echomesh.multioutput.AWAY",
+                              {HardwareDriver::speakers, HardwareDriver::dac}, ""),
+                  refused),
+              kAudioHardwareNotRunningError);
+    EXPECT_EQ(hardware().setPropertyData(kAudioObjectSystemObject,
+                                         kAudioHardwareDefaultOutputDeviceAddress,
+                                         std::uint32_t{dac}),
+              kAudioHardwareNotRunningError);
+
+    driver->startServer();
+    EXPECT_TRUE(driver->runUntil([&] { return session() != 0 && idOf(HardwareDriver::dac) != 0; }));
+    EXPECT_GT(session(), first);
+    EXPECT_EQ(idOf(HardwareDriver::dac), dac);
+    EXPECT_THAT(deviceList(), Not(Contains(created)));
+    EXPECT_GE(sessions.addresses.size(), 2U);
+}
+
 } // namespace
 } // namespace echomesh::testing

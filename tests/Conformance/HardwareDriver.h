@@ -37,6 +37,9 @@ class HardwareDriver {
     virtual void removeDevice(const std::string& uid) = 0;
     virtual void setVolumeElsewhere(const std::string& uid, float volume) = 0;
     virtual void setDefaultElsewhere(const std::string& uid) = 0;
+    // The server going away, and a new one coming up with the world's three devices.
+    virtual void stopServer() = 0;
+    virtual void startServer() = 0;
 
     // Whether a new multi-output device runs at its clock member's rate (PipeWire's combined
     // sink runs at the graph's rate whatever it is asked for).

@@ -44,6 +44,8 @@ class SimulatedDriver final : public HardwareDriver {
     void setDefaultElsewhere(const std::string& uid) override {
         hardware_.makeDefaultOutput(*hardware_.deviceWithUID(uid));
     }
+    void stopServer() override { hardware_.setServerReachable(false); }
+    void startServer() override { hardware_.setServerReachable(true); }
     bool multiOutputTakesClockRate() const override { return true; }
 
   private:

@@ -34,25 +34,29 @@ TEST_P(Connection, StartsWithoutAServerAndPicksItUpWhenItComes) {
 
 TEST_P(Connection, ReconnectsWhenTheServerDiesAndComesBack) {
     const auto builtInID = idOf(builtIn);
+    const auto firstSession = manager->serverSession();
+    EXPECT_GT(firstSession, 0U);
     int listChanges = 0;
     const auto listener = manager->addDeviceListListener([&listChanges] { ++listChanges; });
 
     server->stop();
     ASSERT_TRUE(runUntil([&] { return !hardware->isConnected() && listChanges > 0; }));
     EXPECT_TRUE(manager->allOutputDevices().empty());
+    EXPECT_EQ(manager->serverSession(), 0U);
     try {
         manager->setDefaultOutputDevice(builtInID);
         FAIL() << "no error";
     } catch (const AudioManagerError& error) {
-        EXPECT_EQ(error.status(), kAudioHardwareBadDeviceError);
+        EXPECT_EQ(error.status(), kAudioHardwareNotRunningError);
     }
 
     listChanges = 0;
     server->start();
     addStandardDevices();
     ASSERT_TRUE(runUntil([&] { return listed(usbDAC) && listed(hdmi) && listChanges > 0; }));
-    // A device that comes back under its name keeps its ID.
+    // A device that comes back under its name keeps its ID, in a session of its own.
     EXPECT_EQ(idOf(builtIn), builtInID);
+    EXPECT_GT(manager->serverSession(), firstSession);
     manager->setDefaultOutputDevice(idOf(usbDAC));
     EXPECT_THAT(server->pactl({"get-default-sink"}), ::testing::HasSubstr(usbDAC));
     manager->removeDeviceListListener(listener);

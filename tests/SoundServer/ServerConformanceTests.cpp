@@ -18,10 +18,7 @@ using namespace std::chrono_literals;
 class ServerDriver final : public HardwareDriver {
   public:
     explicit ServerDriver(PrivateSoundServer::Kind kind) : server_(kind) {
-        addOutputModule(speakers, "Conformance Speakers", 48000, "pci");
-        addOutputModule(dac, "Conformance DAC", 96000, "usb");
-        modules_[microphone] = server_.addInputOnlySource(microphone, "Conformance Microphone");
-        server_.setDefaultSink(speakers);
+        addWorld();
         hardware_ = std::make_unique<PulseAudioHardware>(
             PulseAudioHardware::Options{server_.address(), 1000ms, 100ms});
         if (!hardware_->waitUntilConnected(10s)) {
@@ -72,11 +69,26 @@ class ServerDriver final : public HardwareDriver {
         server_.pactl({"set-sink-volume", uid, std::to_string(std::lround(volume * 100)) + "%"});
     }
     void setDefaultElsewhere(const std::string& uid) override { server_.setDefaultSink(uid); }
+    void stopServer() override {
+        server_.stop();
+        modules_.clear();
+    }
+    void startServer() override {
+        server_.start();
+        addWorld();
+    }
     bool multiOutputTakesClockRate() const override {
         return server_.kind() == PrivateSoundServer::Kind::pulseAudio;
     }
 
   private:
+    void addWorld() {
+        addOutputModule(speakers, "Conformance Speakers", 48000, "pci");
+        addOutputModule(dac, "Conformance DAC", 96000, "usb");
+        modules_[microphone] = server_.addInputOnlySource(microphone, "Conformance Microphone");
+        server_.setDefaultSink(speakers);
+    }
+
     void addOutputModule(const std::string& uid, const std::string& name, std::uint32_t rate,
                          const std::string& bus) {
         modules_[uid] =

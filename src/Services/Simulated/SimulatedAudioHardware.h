@@ -64,6 +64,7 @@ class SimulatedAudioHardware final : public AudioHardware {
     void makeDefaultOutput(AudioObjectID id) { devices_.makeDefaultOutput(id); }
     // Fires the device-list listeners as if the list had changed.
     void reportDeviceListChange() { devices_.reportDeviceListChange(); }
+    void setServerReachable(bool reachable) { devices_.setServerReachable(reachable); }
     // What new aggregates start from; they take their rate from the clock member.
     Device& aggregateTemplate() { return devices_.aggregateTemplate(); }
 

@@ -47,18 +47,50 @@ void SimulatedDevices::remove(AudioObjectID id) {
         return;
     }
     order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
+    if (session_ == 0) {
+        return; // nobody can see it go
+    }
     listeners_.notifyRemoved(id);
     listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
     if (defaultOutput_ == id) {
-        const auto next = std::find_if(order_.begin(), order_.end(), [this](AudioObjectID other) {
-            return entries_.at(other).device.outputStreams > 0;
-        });
-        makeDefaultOutput(next == order_.end() ? kAudioObjectUnknown : *next);
+        chooseDefaultOutput();
     }
 }
 
+void SimulatedDevices::chooseDefaultOutput() {
+    const auto next = std::find_if(order_.begin(), order_.end(), [this](AudioObjectID other) {
+        return entries_.at(other).device.outputStreams > 0;
+    });
+    makeDefaultOutput(next == order_.end() ? kAudioObjectUnknown : *next);
+}
+
+void SimulatedDevices::setServerReachable(bool reachable) {
+    if (reachable == (session_ != 0)) {
+        return;
+    }
+    if (!reachable) {
+        std::vector<AudioObjectID> aggregates;
+        std::copy_if(order_.begin(), order_.end(), std::back_inserter(aggregates),
+                     [this](AudioObjectID id) { return isAggregate(id); });
+        for (const auto id : aggregates) {
+            remove(id);
+        }
+        for (const auto id : order_) {
+            listeners_.notifyRemoved(id);
+        }
+        session_ = 0;
+        defaultOutput_ = kAudioObjectUnknown;
+    } else {
+        session_ = ++lastSession_;
+        chooseDefaultOutput();
+    }
+    listeners_.notify(kAudioObjectSystemObject, kAudioHardwareServerSessionAddress);
+    listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
+    listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress);
+}
+
 void SimulatedDevices::makeDefaultOutput(AudioObjectID id) {
-    if (defaultOutput_ != id) {
+    if (defaultOutput_ != id && session_ != 0) {
         defaultOutput_ = id;
         listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress);
     }
@@ -74,8 +106,8 @@ void SimulatedDevices::overrideProperty(AudioObjectID id, const AudioObjectPrope
 }
 
 const SimulatedDevice* SimulatedDevices::device(AudioObjectID id) const {
-    const auto* found = entry(id);
-    return found == nullptr ? nullptr : &found->device;
+    const auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : &found->second.device;
 }
 
 std::optional<AudioObjectID> SimulatedDevices::deviceWithUID(const std::string& uid) const {
@@ -95,7 +127,9 @@ bool SimulatedDevices::isAggregate(AudioObjectID id) const {
 OSStatus SimulatedDevices::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                 AudioPropertyValue& outValue) const {
     if (object == kAudioObjectSystemObject) {
-        return readSystemProperty(address, order_, defaultOutput_, outValue);
+        static const std::vector<AudioObjectID> unreachable;
+        return readSystemProperty(
+            address, {session_ == 0 ? unreachable : order_, defaultOutput_, session_}, outValue);
     }
     const auto* found = entry(object);
     return found == nullptr ? kAudioHardwareBadObjectError
@@ -183,6 +217,9 @@ OSStatus SimulatedDevices::settable(AudioObjectID object, const AudioObjectPrope
 
 OSStatus SimulatedDevices::write(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                  const AudioPropertyValue& value) {
+    if (session_ == 0) {
+        return kAudioHardwareNotRunningError;
+    }
     bool canWrite = false;
     if (const auto status = settable(object, address, canWrite); status != noErr) {
         return status;
@@ -240,6 +277,9 @@ OSStatus SimulatedDevices::writeVolumeOrBuffer(SimulatedDevice& device,
 }
 
 OSStatus SimulatedDevices::create(const AudioDictionary& description, AudioObjectID& outDeviceID) {
+    if (session_ == 0) {
+        return kAudioHardwareNotRunningError;
+    }
     MultiOutputDescription wanted;
     if (const auto status = readMultiOutputDescription(description, wanted); status != noErr) {
         return status;
@@ -277,7 +317,7 @@ OSStatus SimulatedDevices::destroy(AudioObjectID id) {
 
 const SimulatedDevices::Entry* SimulatedDevices::entry(AudioObjectID id) const {
     const auto found = entries_.find(id);
-    return found == entries_.end() ? nullptr : &found->second;
+    return found == entries_.end() || session_ == 0 ? nullptr : &found->second;
 }
 
 void SimulatedDevices::edit(AudioObjectID id, const std::function<void(Entry&)>& apply) {

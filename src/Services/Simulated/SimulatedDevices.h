@@ -45,11 +45,14 @@ class SimulatedDevices {
     void remove(AudioObjectID id);
     void makeDefaultOutput(AudioObjectID id);
     void reportDeviceListChange();
+    // The server going away (multi-output devices die with it, the rest is out of reach) and
+    // coming back in a new session, with a default output of its own choosing.
+    void setServerReachable(bool reachable);
     void overrideProperty(AudioObjectID id, const AudioObjectPropertyAddress& address,
                           AudioPropertyValue value);
     SimulatedDevice& aggregateTemplate() { return aggregateTemplate_; }
 
-    bool exists(AudioObjectID id) const { return entries_.count(id) > 0; }
+    bool exists(AudioObjectID id) const { return entry(id) != nullptr; }
     const SimulatedDevice* device(AudioObjectID id) const;
     std::optional<AudioObjectID> deviceWithUID(const std::string& uid) const;
     const std::vector<AudioObjectID>& order() const { return order_; }
@@ -75,7 +78,9 @@ class SimulatedDevices {
     static OSStatus readEntry(const Entry& entry, AudioObjectID id,
                               const AudioObjectPropertyAddress& address,
                               AudioPropertyValue& outValue);
+    // Null for an unknown device, and for every device while the server is out of reach.
     const Entry* entry(AudioObjectID id) const;
+    void chooseDefaultOutput();
     OSStatus writeVolumeOrBuffer(SimulatedDevice& device, const AudioObjectPropertyAddress& address,
                                  const AudioPropertyValue& value);
     // Applies `apply` to the entry and tells the listeners what it changed.
@@ -86,6 +91,8 @@ class SimulatedDevices {
     std::vector<AudioObjectID> order_;
     AudioObjectID nextID_ = 100;
     AudioObjectID defaultOutput_ = kAudioObjectUnknown;
+    std::uint32_t session_ = 1;
+    std::uint32_t lastSession_ = 1;
     SimulatedDevice aggregateTemplate_ = defaultAggregateTemplate();
 };
 

@@ -81,6 +81,9 @@ OSStatus PulseAudioHardware::setDefaultOutput(const SoundServerSnapshot& server,
     if (id == nullptr) {
         return kAudioHardwareBadPropertySizeError;
     }
+    if (!server.connected) {
+        return kAudioHardwareNotRunningError;
+    }
     const auto* target = server.device(*id);
     if (target == nullptr || !target->isSink) {
         return kAudioHardwareBadDeviceError;
@@ -127,8 +130,9 @@ OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,
                                                       const AudioObjectPropertyAddress& address,
                                                       MainLoop& queue,
                                                       AudioObjectPropertyListenerBlock block) {
+    const auto server = mirror_->snapshot();
     if (block && object != kAudioObjectSystemObject &&
-        mirror_->snapshot()->device(object) == nullptr) {
+        (!server->connected || server->device(object) == nullptr)) {
         return kAudioHardwareBadObjectError;
     }
     return listeners_.add(object, address, queue, std::move(block));
@@ -218,7 +222,7 @@ OSStatus PulseAudioHardware::unloadModule(std::uint32_t module) {
 
 OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     const auto server = mirror_->snapshot();
-    const auto* sink = server->device(device);
+    const auto* sink = server->connected ? server->device(device) : nullptr;
     if (sink == nullptr) {
         return kAudioHardwareBadObjectError;
     }

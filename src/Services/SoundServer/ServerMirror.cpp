@@ -55,7 +55,7 @@ void ServerMirror::connected(pa_context* context) {
 
 void ServerMirror::lost() {
     context_ = nullptr;
-    connected_ = false;
+    session_ = 0;
     pendingLists_ = 0;
     cache_.clear();
     publish();
@@ -112,25 +112,20 @@ void ServerMirror::listDone() {
     if (pendingLists_ == 0 || --pendingLists_ > 0) {
         return;
     }
-    connected_ = true;
+    session_ = ++lastSession_;
     publish();
 }
 
 void ServerMirror::publish() {
-    auto next = cache_.snapshot(connected_);
+    auto next = cache_.snapshot(session_);
     std::shared_ptr<const SoundServerSnapshot> previous;
     {
         const std::lock_guard lock(snapshotMutex_);
         previous = std::exchange(snapshot_, next);
     }
     connectedChanged_.notify_all();
-    if (previous->connected != next->connected) {
-        // Connecting and losing the server change what the whole list means.
-        auto changes = changesBetween(*previous, *next);
-        changes.deviceList = true;
-        changes.defaultOutput = true;
-        report(changes);
-    } else if (next->connected) {
+    // While a connection's first lists are read, nothing is told: the new session says it all.
+    if (previous->connected || next->connected) {
         report(changesBetween(*previous, *next));
     }
 }
@@ -141,6 +136,9 @@ void ServerMirror::report(const SoundServerChanges& changes) {
     }
     for (const auto& [id, address] : changes.properties) {
         listeners_.notify(id, address);
+    }
+    if (changes.session) {
+        listeners_.notify(kAudioObjectSystemObject, kAudioHardwareServerSessionAddress);
     }
     if (changes.deviceList) {
         listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);

@@ -49,13 +49,15 @@ class ServerMirror final : public ServerConnection::Listener {
     PropertyListenerRegistry& listeners_;
     // Replies from any other context are stale and ignored.
     pa_context* context_ = nullptr;
-    bool connected_ = false;
+    // The current connection's number once its first lists are read; 0 before.
+    std::uint32_t session_ = 0;
+    std::uint32_t lastSession_ = 0;
     int pendingLists_ = 0;
     SoundServerCache cache_;
 
     mutable std::mutex snapshotMutex_;
     mutable std::condition_variable connectedChanged_;
-    std::shared_ptr<const SoundServerSnapshot> snapshot_ = cache_.snapshot(false);
+    std::shared_ptr<const SoundServerSnapshot> snapshot_ = cache_.snapshot(0);
 };
 
 } // namespace echomesh

@@ -91,9 +91,10 @@ AudioObjectID SoundServerCache::idOf(bool isSink, std::uint32_t index) const {
     return found == live_.end() ? kAudioObjectUnknown : found->second.id;
 }
 
-std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(bool connected) const {
+std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(std::uint32_t session) const {
     auto snapshot = std::make_shared<SoundServerSnapshot>();
-    snapshot->connected = connected;
+    snapshot->connected = session != 0;
+    snapshot->session = session;
     snapshot->order.reserve(live_.size());
     snapshot->devices.reserve(live_.size());
     for (const auto& [key, device] : live_) {

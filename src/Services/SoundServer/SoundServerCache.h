@@ -39,7 +39,8 @@ class SoundServerCache {
     void mergeDestroyed(AudioObjectID id);
 
     AudioObjectID idOf(bool isSink, std::uint32_t index) const;
-    std::shared_ptr<const SoundServerSnapshot> snapshot(bool connected) const;
+    // The picture for the main thread; `session` is 0 while the server is not connected.
+    std::shared_ptr<const SoundServerSnapshot> snapshot(std::uint32_t session) const;
 
   private:
     using Key = std::pair<bool, std::uint32_t>; // (is a source, index): sinks sort first

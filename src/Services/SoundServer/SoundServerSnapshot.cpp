@@ -45,10 +45,13 @@ std::int64_t SoundServerSnapshot::portLatencyOffsetUsec(const CachedDevice& cach
 
 OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                    AudioPropertyValue& outValue) const {
+    // Until a connection's first lists are complete, what is known is no list at all.
     if (object == kAudioObjectSystemObject) {
-        return readSystemProperty(address, order, defaultSink, outValue);
+        static const std::vector<AudioObjectID> unknown;
+        return readSystemProperty(
+            address, {connected ? order : unknown, connected ? defaultSink : 0, session}, outValue);
     }
-    const auto* cached = device(object);
+    const auto* cached = connected ? device(object) : nullptr;
     if (cached == nullptr) {
         return kAudioHardwareBadObjectError;
     }
@@ -112,11 +115,15 @@ OSStatus SoundServerSnapshot::settable(AudioObjectID object,
 SoundServerChanges changesBetween(const SoundServerSnapshot& before,
                                   const SoundServerSnapshot& after) {
     SoundServerChanges changes;
-    changes.deviceList = before.order != after.order;
-    changes.defaultOutput = before.defaultSink != after.defaultSink;
+    changes.session = before.session != after.session;
+    changes.deviceList = changes.session || before.order != after.order;
+    changes.defaultOutput = changes.session || before.defaultSink != after.defaultSink;
+    if (!before.connected) {
+        return changes; // nothing was known that could have changed
+    }
     for (const auto id : before.order) {
         const auto& old = before.devices.at(id);
-        const auto* now = after.device(id);
+        const auto* now = after.connected ? after.device(id) : nullptr;
         if (now == nullptr) {
             changes.removed.push_back(id);
             continue;

@@ -37,6 +37,8 @@ struct CachedDevice {
 // A consistent, read-only picture of the server, cheap to hand to the main thread.
 struct SoundServerSnapshot {
     bool connected = false;
+    // The connection's number while connected, 0 otherwise.
+    std::uint32_t session = 0;
     // Sinks, then sources, each by server index.
     std::vector<AudioObjectID> order;
     std::unordered_map<AudioObjectID, CachedDevice> devices;
@@ -61,13 +63,14 @@ struct SoundServerSnapshot {
 // What listeners must hear when the picture of the server changes from one snapshot to the
 // next.
 struct SoundServerChanges {
+    bool session = false;
     bool deviceList = false;
     bool defaultOutput = false;
     std::vector<AudioObjectID> removed;
     std::vector<std::pair<AudioObjectID, AudioObjectPropertyAddress>> properties;
 
     bool empty() const {
-        return !deviceList && !defaultOutput && removed.empty() && properties.empty();
+        return !session && !deviceList && !defaultOutput && removed.empty() && properties.empty();
     }
 };
 

@@ -39,13 +39,12 @@ TEST(SoundServerCache, WritesMergeIntoWhatTheSubscriptionKnows) {
     const auto dac = cache.idOf(true, 3);
 
     cache.mergeVolume(dac, {0x4000, 0x4000});
-    EXPECT_EQ(cache.snapshot(true)->device(dac)->volume,
-              (std::vector<std::uint32_t>{0x4000, 0x4000}));
+    EXPECT_EQ(cache.snapshot(1)->device(dac)->volume, (std::vector<std::uint32_t>{0x4000, 0x4000}));
 
     // Removed by the server before the write's answer came: it stays removed.
     cache.erase(true, 3);
     cache.mergeVolume(dac, {0x8000, 0x8000});
-    EXPECT_EQ(cache.snapshot(true)->device(dac), nullptr);
+    EXPECT_EQ(cache.snapshot(1)->device(dac), nullptr);
 
     // A created sink the subscription already reported keeps what the subscription said.
     auto combined = sink(8, "combined");
@@ -54,7 +53,7 @@ TEST(SoundServerCache, WritesMergeIntoWhatTheSubscriptionKnows) {
     combined.description = "older";
     const auto id = cache.mergeCreated(combined);
     EXPECT_EQ(id, cache.idOf(true, 8));
-    EXPECT_EQ(cache.snapshot(true)->device(id)->description, "newer");
+    EXPECT_EQ(cache.snapshot(1)->device(id)->description, "newer");
     // One it did not report yet is learnt.
     const auto other = cache.mergeCreated(sink(9, "other"));
     EXPECT_EQ(other, cache.idOf(true, 9));
@@ -63,7 +62,7 @@ TEST(SoundServerCache, WritesMergeIntoWhatTheSubscriptionKnows) {
     // A destroyed device goes, and only that one.
     cache.mergeDestroyed(id);
     cache.mergeDestroyed(id);
-    EXPECT_EQ(cache.snapshot(true)->order, std::vector<AudioObjectID>{other});
+    EXPECT_EQ(cache.snapshot(1)->order, std::vector<AudioObjectID>{other});
 }
 
 } // namespace

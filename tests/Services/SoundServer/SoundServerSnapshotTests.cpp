@@ -16,7 +16,7 @@ TEST(SoundServerSnapshot, ListsSinksThenSourcesAndFindsTheDefault) {
     cache.upsert(sink(5, "b"));
     cache.upsert(sink(4, "a"));
     cache.setDefaultSinkName("b");
-    const auto snapshot = cache.snapshot(true);
+    const auto snapshot = cache.snapshot(1);
     ASSERT_EQ(snapshot->order.size(), 3U);
     EXPECT_EQ(snapshot->device(snapshot->order[0])->name, "a");
     EXPECT_EQ(snapshot->device(snapshot->order[2])->name, "mic");
@@ -34,7 +34,7 @@ TEST(SoundServerSnapshot, AnswersReadsFromWhatTheServerSaid) {
     cache.upsert(dac);
     cache.upsert(source(1, "mic"));
     cache.setCardPorts(1, {{"analog-output", 2000}, {"other", 99}});
-    const auto snapshot = cache.snapshot(true);
+    const auto snapshot = cache.snapshot(1);
     const auto id = cache.idOf(true, 3);
     const auto mic = cache.idOf(false, 1);
     struct Case {
@@ -97,11 +97,11 @@ TEST(SoundServerSnapshot, ChangesBetweenTwoPicturesAreWhatListenersHear) {
     cache.upsert(sink(4, "hdmi"));
     cache.upsert(sink(5, "speakers"));
     cache.setDefaultSinkName("speakers");
-    const auto before = cache.snapshot(true);
+    const auto before = cache.snapshot(1);
     const auto dacID = cache.idOf(true, 3);
     const auto hdmiID = cache.idOf(true, 4);
 
-    EXPECT_TRUE(changesBetween(*before, *cache.snapshot(true)).empty());
+    EXPECT_TRUE(changesBetween(*before, *cache.snapshot(1)).empty());
 
     dac.volume = {0x10000, 0x4000}; // the second channel only
     dac.description = "Renamed";
@@ -113,7 +113,7 @@ TEST(SoundServerSnapshot, ChangesBetweenTwoPicturesAreWhatListenersHear) {
     speakers.ownerModule = 12; // nothing a listener can read
     cache.upsert(speakers);
 
-    const auto changes = changesBetween(*before, *cache.snapshot(true));
+    const auto changes = changesBetween(*before, *cache.snapshot(1));
     EXPECT_TRUE(changes.deviceList);
     EXPECT_TRUE(changes.defaultOutput);
     EXPECT_THAT(changes.removed, ElementsAre(hdmiID));
