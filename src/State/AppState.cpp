@@ -1,30 +1,10 @@
 #include "State/AppState.h"
 
-#include "State/PrimaryDeviceOrder.h"
+#include "State/DeviceLookup.h"
 
 #include <algorithm>
 
 namespace echomesh {
-
-namespace {
-
-std::vector<std::string> uidsOf(const std::vector<AudioDevice>& devices) {
-    std::vector<std::string> uids;
-    uids.reserve(devices.size());
-    for (const auto& device : devices) {
-        uids.push_back(device.uid);
-    }
-    return uids;
-}
-
-const AudioDevice* firstWithUID(const std::vector<AudioDevice>& devices, const std::string& uid) {
-    const auto found =
-        std::find_if(devices.begin(), devices.end(),
-                     [&uid](const AudioDevice& device) { return device.uid == uid; });
-    return found == devices.end() ? nullptr : &*found;
-}
-
-} // namespace
 
 AppState::AppState(Services services) : services_(services), waiter_(services.mainLoop) {
     hasShownWelcome_ = services_.defaults.boolValue(DefaultsKeys::welcomeShown).value_or(false);
@@ -37,15 +17,21 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
         deviceVolumes_ = std::move(*volumes);
     }
 
+    session_ = mgr().serverSession();
+    mixSession_ = session_;
     refresh();
     startListening();
     requestNotificationPermission();
 }
 
 AppState::~AppState() {
+    tearingDown_ = true;
     waiter_.cancelAll();
     if (deviceListener_) {
         mgr().removeDeviceListListener(*deviceListener_);
+    }
+    if (defaultListener_) {
+        mgr().removeDefaultOutputListener(*defaultListener_);
     }
 }
 
@@ -88,6 +74,8 @@ void AppState::toggle(const std::string& uid) {
     auto selection = selectedUIDs_;
     if (!selection.erase(uid)) {
         selection.insert(uid);
+    } else if (serverReturn_) {
+        serverReturn_->selection.erase(uid); // unticked by the user, not by the outage
     }
     assign(selectedUIDs_, std::move(selection), Field::selectedUIDs);
     persistSelection();
@@ -127,25 +115,98 @@ void AppState::startListening() {
             (*self)->refresh();
         }
     });
+    // The default output can change elsewhere without any change of the device list.
+    defaultListener_ = mgr().addDefaultOutputListener([weak = std::weak_ptr(lifetime_)] {
+        if (const auto self = weak.lock()) {
+            (*self)->readDefaultOutput(true);
+        }
+    });
+}
+
+void AppState::readDefaultOutput(bool onlyWhenChanged) {
+    if (const auto defaultID = mgr().defaultOutputDeviceID()) {
+        auto uid = mgr().stringProperty(*defaultID, kAudioDevicePropertyDeviceUID);
+        if (!onlyWhenChanged || uid != defaultDeviceUID_) {
+            assign(defaultDeviceUID_, std::move(uid), Field::defaultDeviceUID);
+        }
+    }
 }
 
 void AppState::refresh() {
     auto previousDevices = devices_;
+    const auto session = mgr().serverSession();
     assign(devices_, mgr().allOutputDevices(), Field::devices);
+    followServerSession(session);
+    if (session == 0) {
+        // An unreachable server is an unknown list, not an empty one: the selection, the
+        // default output and any pending disconnect stay as they were.
+        checkRecordedMix(session);
+        return;
+    }
 
     const auto uids = uidsOf(devices_);
     const std::set<std::string> presentUIDs(uids.begin(), uids.end());
-    std::set<std::string> stillPresent;
-    std::set_intersection(selectedUIDs_.begin(), selectedUIDs_.end(), presentUIDs.begin(),
-                          presentUIDs.end(), std::inserter(stillPresent, stillPresent.end()));
-    assign(selectedUIDs_, std::move(stillPresent), Field::selectedUIDs);
+    assign(selectedUIDs_, presentSelection(presentUIDs), Field::selectedUIDs);
+    readDefaultOutput(false);
 
-    if (const auto defaultID = mgr().defaultOutputDeviceID()) {
-        assign(defaultDeviceUID_, mgr().stringProperty(*defaultID, kAudioDevicePropertyDeviceUID),
-               Field::defaultDeviceUID);
-    }
-
+    checkRecordedMix(session);
     checkForDisconnect(previousDevices, presentUIDs);
+    restoreLostMixIfDue();
+}
+
+void AppState::followServerSession(std::uint32_t session) {
+    if (soundServerReachable_ != (session != 0)) {
+        assign(soundServerReachable_, session != 0, Field::soundServerReachable);
+    }
+    if (session == session_) {
+        return;
+    }
+    session_ = session;
+    if (!serverReturn_) {
+        serverReturn_ =
+            ServerReturn{selectedUIDs_, std::nullopt, services_.mainLoop.now() + serverReturnWait};
+        // Look once more when the wait is over, in case nothing else changes by then.
+        services_.mainLoop.postAfter(serverReturnWait, [weak = std::weak_ptr(lifetime_)] {
+            if (const auto self = weak.lock()) {
+                (*self)->refresh();
+            }
+        });
+    }
+}
+
+std::set<std::string> AppState::presentSelection(const std::set<std::string>& presentUIDs) const {
+    auto selection = selectedUIDs_;
+    // Ticks of devices that the server has not listed again yet come back with them.
+    if (serverReturn_) {
+        selection.insert(serverReturn_->selection.begin(), serverReturn_->selection.end());
+    }
+    std::set<std::string> present;
+    std::set_intersection(selection.begin(), selection.end(), presentUIDs.begin(),
+                          presentUIDs.end(), std::inserter(present, present.end()));
+    return present;
+}
+
+void AppState::checkRecordedMix(std::uint32_t session) {
+    // A rebuild that failed after destroying the old device keeps its record on purpose, so
+    // that the banner can try again.
+    if (!aggregate_ || busy_ || aggregate_->multiOutputDeviceID == destroyedByRebuild_) {
+        return;
+    }
+    if (session != 0 &&
+        mgr().stringProperty(aggregate_->multiOutputDeviceID, kAudioDevicePropertyDeviceUID)) {
+        mixSession_ = session;
+        return;
+    }
+    // Gone in the session it was seen in: somebody else removed it, which switches sharing off.
+    // Gone with the session: it died with the server, and comes back with it.
+    const bool diedWithServer = session != mixSession_;
+    const auto mix = *aggregate_;
+    assign(aggregate_, std::nullopt, Field::aggregate);
+    assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    if (diedWithServer && serverReturn_) {
+        serverReturn_->lostMix = mix;
+    }
+    services_.notificationCenter.post(echomeshStateChanged);
 }
 
 void AppState::checkForDisconnect(const std::vector<AudioDevice>& previousDevices,
@@ -172,183 +233,6 @@ void AppState::sendDisconnectNotification(const std::string& deviceName) {
         true,
         "disconnect-" + deviceName,
     });
-}
-
-void AppState::fail(const std::string& description) {
-    assign(errorMessage_, description, Field::errorMessage);
-    assign(busy_, false, Field::busy);
-}
-
-Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
-                                      const std::string& masterUID,
-                                      std::optional<AudioObjectID>& madeDefault) {
-    AudioObjectID device = kAudioObjectUnknown;
-    try {
-        device = mgr().createMultiOutputDevice(memberUIDs, masterUID);
-    } catch (const AudioManagerError& error) {
-        fail(error.errorDescription());
-        co_return;
-    }
-
-    if (co_await waiter_.wait(fuseWait) == WaitResult::interrupted) {
-        fail(std::string(interruptionDescription));
-        co_return;
-    }
-
-    try {
-        mgr().setDefaultOutputDevice(device);
-    } catch (const AudioManagerError& error) {
-        fail(error.errorDescription());
-        co_return;
-    }
-    madeDefault = device;
-}
-
-std::optional<AudioObjectID> AppState::originalDefaultDevice(const AggregateState& mix) const {
-    // An empty UID means that no default was known before fusing: nothing to give back.
-    if (mix.originalDefaultUID.empty()) {
-        return std::nullopt;
-    }
-    return mgr().deviceIDForUID(mix.originalDefaultUID);
-}
-
-Task AppState::fuse() {
-    if (aggregate_ || connectedSelected().size() < 2) {
-        co_return;
-    }
-    assign(busy_, true, Field::busy);
-    assign(errorMessage_, std::nullopt, Field::errorMessage);
-
-    const auto members = connectedSelected();
-    const auto primary = *primaryDevice(members);
-    const auto memberUIDs = uidsOf(members);
-    const auto previousDefault = defaultDeviceUID_;
-
-    std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, device);
-    if (!device) {
-        co_return;
-    }
-
-    assign(aggregate_,
-           AggregateState{memberUIDs, primary.uid, primary.nominalSampleRate,
-                          previousDefault.value_or(""), *device},
-           Field::aggregate);
-    assign(defaultDeviceUID_, mgr().stringProperty(*device, kAudioDevicePropertyDeviceUID),
-           Field::defaultDeviceUID);
-    loadVolumesIntoDevices();
-    services_.notificationCenter.post(echomeshStateChanged);
-    assign(busy_, false, Field::busy);
-}
-
-Task AppState::reset() {
-    if (!aggregate_) {
-        co_return;
-    }
-    const auto mix = *aggregate_;
-    assign(busy_, true, Field::busy);
-    assign(errorMessage_, std::nullopt, Field::errorMessage);
-
-    bool destroy = true;
-    if (const auto original = originalDefaultDevice(mix)) {
-        try {
-            mgr().setDefaultOutputDevice(*original);
-        } catch (const AudioManagerError& error) {
-            assign(errorMessage_, error.errorDescription(), Field::errorMessage);
-            destroy = false;
-        }
-    }
-    if (destroy && co_await waiter_.wait(resetWait) == WaitResult::interrupted) {
-        assign(errorMessage_, std::string(interruptionDescription), Field::errorMessage);
-        destroy = false;
-    }
-    if (destroy) {
-        try {
-            mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
-        } catch (const AudioManagerError& error) {
-            assign(errorMessage_, error.errorDescription(), Field::errorMessage);
-        }
-    }
-
-    assign(aggregate_, std::nullopt, Field::aggregate);
-    assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
-    assign(selectedUIDs_, std::set<std::string>{}, Field::selectedUIDs);
-    persistSelection();
-    refresh();
-    services_.notificationCenter.post(echomeshStateChanged);
-    assign(busy_, false, Field::busy);
-}
-
-Task AppState::rebuildWithoutDisconnected() {
-    if (!aggregate_ || !disconnectEvent_) {
-        co_return;
-    }
-    const auto mix = *aggregate_;
-    const auto event = *disconnectEvent_;
-
-    auto remainingUIDs = mix.deviceUIDs;
-    std::erase(remainingUIDs, event.deviceUID);
-
-    std::vector<AudioDevice> candidates;
-    std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(candidates),
-                 [&](const AudioDevice& device) {
-                     return std::find(remainingUIDs.begin(), remainingUIDs.end(), device.uid) !=
-                            remainingUIDs.end();
-                 });
-    const auto primary = primaryDevice(candidates);
-
-    // With fewer than two members left, or none of them connected to be the clock, there is
-    // no mix to rebuild: sharing ends as if switched off.
-    if (remainingUIDs.size() < 2 || !primary) {
-        co_await reset();
-        co_return;
-    }
-
-    assign(busy_, true, Field::busy);
-    assign(errorMessage_, std::nullopt, Field::errorMessage);
-
-    try {
-        mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
-    } catch (const AudioManagerError& error) {
-        fail(error.errorDescription());
-        co_return;
-    }
-
-    if (co_await waiter_.wait(rebuildWait) == WaitResult::interrupted) {
-        fail(std::string(interruptionDescription));
-        co_return;
-    }
-
-    std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, device);
-    if (!device) {
-        co_return;
-    }
-
-    assign(aggregate_,
-           AggregateState{remainingUIDs, primary->uid, primary->nominalSampleRate,
-                          mix.originalDefaultUID, *device},
-           Field::aggregate);
-    assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
-    assign(busy_, false, Field::busy);
-}
-
-void AppState::handleTermination() {
-    if (!aggregate_) {
-        return;
-    }
-    try {
-        if (const auto original = originalDefaultDevice(*aggregate_)) {
-            mgr().setDefaultOutputDevice(*original);
-        }
-    } catch (const AudioManagerError&) {
-        // The process is ending; there is nobody left to tell.
-    }
-    try {
-        mgr().destroyMultiOutputDevice(aggregate_->multiOutputDeviceID);
-    } catch (const AudioManagerError&) {
-        // As above.
-    }
 }
 
 } // namespace echomesh

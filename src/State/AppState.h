@@ -37,6 +37,7 @@ class AppState {
         errorMessage,
         hasShownWelcome,
         deviceVolumes,
+        soundServerReachable,
     };
     using Observer = std::function<void(Field)>;
     using ObserverToken = std::uint64_t;
@@ -53,12 +54,15 @@ class AppState {
     static constexpr auto fuseWait = std::chrono::milliseconds(600);
     static constexpr auto resetWait = std::chrono::milliseconds(200);
     static constexpr auto rebuildWait = std::chrono::milliseconds(300);
+    // How long after the sound server went away its devices may take to come back before a mix
+    // that died with it is given up, and ticks of devices not yet back are let go.
+    static constexpr auto serverReturnWait = std::chrono::seconds(30);
 
     // Loads the stored settings, lists the devices, starts listening for device-list changes
     // and asks for permission to post notifications.
     explicit AppState(Services services);
-    // Interrupts any waiting operation and removes the device-list listener. The active mix is
-    // left alone: that is handleTermination()'s job.
+    // Stops any waiting operation where it waits, without a further write or report, and
+    // removes the listeners. The active mix is left alone: that is handleTermination()'s job.
     ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
@@ -72,6 +76,8 @@ class AppState {
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     bool hasShownWelcome() const { return hasShownWelcome_; }
     const std::map<std::string, float>& deviceVolumes() const { return deviceVolumes_; }
+    // Whether the sound server can be reached; while it cannot, the device list is unknown.
+    bool soundServerReachable() const { return soundServerReachable_; }
 
     // The two fields the panel assigns itself: the welcome confirmation and the dismissal of
     // the disconnect banner.
@@ -95,8 +101,12 @@ class AppState {
     Task reset();
     Task rebuildWithoutDisconnected();
 
-    // At quit, synchronously: gives the default output back and destroys the mix.
+    // At quit, synchronously: gives the default output back and destroys the mix, and any
+    // multi-output device an operation made but did not record.
     void handleTermination();
+    // The multi-output devices this state made and has not destroyed: the recorded mix and those
+    // not recorded. Anything else of ours on the server is a leftover.
+    std::vector<AudioObjectID> ownedMultiOutputDevices() const;
     // Resumes every operation that is waiting at once, as interrupted.
     void cancelPendingOperations() { waiter_.cancelAll(); }
 
@@ -104,6 +114,22 @@ class AppState {
     void persistSelection();
     void requestNotificationPermission();
     void startListening();
+    // The listener's reads report only a real change; a refresh reports every read.
+    void readDefaultOutput(bool onlyWhenChanged);
+    // Notices a server that went away or came back, and the selection it must not cost.
+    void followServerSession(std::uint32_t session);
+    std::set<std::string> presentSelection(const std::set<std::string>& presentUIDs) const;
+    // Lets go of a recorded mix whose device is no longer listed.
+    void checkRecordedMix(std::uint32_t session);
+    // Brings back a mix that died with the server once enough of its members are back, or gives
+    // it up when they take too long.
+    void restoreLostMixIfDue();
+    Task restoreMix(AggregateState lost, std::vector<std::string> memberUIDs);
+    // Records a mix that was made and made the default output, as fuse does.
+    void recordSharing(AggregateState mix);
+    void forgetUnrecorded(AudioObjectID device);
+    // A destroy that finds the device already gone has nothing left to do.
+    static bool alreadyGone(const AudioManagerError& error);
     void checkForDisconnect(const std::vector<AudioDevice>& previousDevices,
                             const std::set<std::string>& presentUIDs);
     void sendDisconnectNotification(const std::string& deviceName);
@@ -137,8 +163,25 @@ class AppState {
     std::optional<std::string> errorMessage_;
     bool hasShownWelcome_ = false;
     std::map<std::string, float> deviceVolumes_;
+    bool soundServerReachable_ = true;
+
+    // The server session the last refresh saw, and the one the recorded mix was last seen in.
+    std::uint32_t session_ = 0;
+    std::uint32_t mixSession_ = 0;
+    // From the server's going away until its devices are back or `serverReturnWait` passed.
+    struct ServerReturn {
+        std::set<std::string> selection;
+        std::optional<AggregateState> lostMix;
+        MainLoop::TimePoint deadline;
+    };
+    std::optional<ServerReturn> serverReturn_;
+    // Made by an operation, not recorded in `aggregate_` (yet).
+    std::vector<AudioObjectID> unrecorded_;
+    AudioObjectID destroyedByRebuild_ = kAudioObjectUnknown;
+    bool tearingDown_ = false;
 
     std::optional<AudioDeviceManager::ListenerHandle> deviceListener_;
+    std::optional<AudioDeviceManager::ListenerHandle> defaultListener_;
     // The listener holds the state through this, weakly, so that it never keeps it alive.
     std::shared_ptr<AppState*> lifetime_ = std::make_shared<AppState*>(this);
 

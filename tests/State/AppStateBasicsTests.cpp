@@ -36,7 +36,7 @@ TEST_F(AppStateBasics, FirstStartWithEmptyDefaults) {
     EXPECT_EQ(appState.errorMessage(), std::nullopt);
     EXPECT_THAT(uidsOf(appState.devices()), ElementsAre("speakers", "dac"));
     EXPECT_EQ(appState.defaultDeviceUID(), "speakers");
-    EXPECT_EQ(hardware.listenerCount(), 1U);
+    EXPECT_EQ(hardware.listenerCount(), 2U); // the device list and the default output
     EXPECT_THAT(notifier.authorizationRequests, ElementsAre(6U));
     // Construction reads the settings and writes none of them, nor any volume.
     EXPECT_EQ(defaults.writeCount(), 0U);
@@ -190,10 +190,10 @@ TEST_F(AppStateBasics, TheListenerRefreshesOncePerReportAndPrunesTheSelection) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "devices"), 2);
 }
 
-TEST_F(AppStateBasics, TeardownRemovesTheListenerWhichNeverKeepsTheStateAlive) {
+TEST_F(AppStateBasics, TeardownRemovesTheListenersWhichNeverKeepTheStateAlive) {
     addOutput("a", "A");
     makeState();
-    ASSERT_EQ(hardware.listenerCount(), 1U);
+    ASSERT_EQ(hardware.listenerCount(), 2U);
 
     // A report already handed on when the state goes must find nothing to refresh.
     hardware.reportDeviceListChange();
@@ -201,7 +201,9 @@ TEST_F(AppStateBasics, TeardownRemovesTheListenerWhichNeverKeepsTheStateAlive) {
     EXPECT_EQ(loop.pendingCount(), 1U);
     state.reset();
     EXPECT_EQ(hardware.listenerCount(), 0U);
-    EXPECT_EQ(hardware.calls(Function::removePropertyListenerBlock).back().status, noErr);
+    for (const auto& removal : hardware.calls(Function::removePropertyListenerBlock)) {
+        EXPECT_EQ(removal.status, noErr);
+    }
     loop.runUntilIdle();
 }
 

@@ -253,21 +253,59 @@ TEST_F(Disconnect, TerminationIgnoresFailuresAndAMissingDefault) {
     EXPECT_THAT(hardware.calls(), IsEmpty());
 }
 
-TEST_F(Disconnect, ShutdownInTheMiddleOfAFuseLeavesAConsistentState) {
+TEST_F(Disconnect, QuitInTheMiddleOfAFuseLeavesNoMultiOutputDeviceBehind) {
     auto& appState = makeState();
     appState.toggle("usb");
     appState.toggle("bt");
     appState.fuse();
     loop.advance(100ms);
+    const auto made = hardware.deviceIDs().back();
+    ASSERT_TRUE(hardware.isAggregate(made));
+    EXPECT_THAT(appState.ownedMultiOutputDevices(), ElementsAre(made));
 
-    appState.handleTermination(); // no mix recorded yet: nothing to undo
-    appState.cancelPendingOperations();
+    hardware.clearCalls();
+    appState.handleTermination();
+    EXPECT_THAT(audioChanges(), ElementsAre("destroy " + std::to_string(made)));
+}
 
-    EXPECT_EQ(appState.errorMessage(), std::string(interruptionDescription));
-    EXPECT_FALSE(appState.busy());
-    EXPECT_EQ(appState.aggregate(), std::nullopt);
-    state.reset();
-    loop.runUntilIdle();
+TEST_F(Disconnect, InterruptedOperationsStopAtTheirWaitOnceTeardownBegan) {
+    // A fuse, a reset and a rebuild, each torn down in the middle of its wait.
+    const std::function<void(AppState&)> operations[] = {
+        [](AppState& appState) {
+            appState.toggle("usb");
+            appState.toggle("bt");
+            appState.fuse();
+        },
+        [this](AppState&) {
+            fusedState({"usb", "bt"}).reset();
+        },
+        [this](AppState&) {
+            auto& appState = fusedState({"usb", "builtin", "bt"});
+            hardware.removeDevice(*hardware.deviceWithUID("bt"));
+            loop.runUntilIdle();
+            appState.rebuildWithoutDisconnected();
+        },
+    };
+    for (const auto& start : operations) {
+        if (!hardware.deviceWithUID("bt")) {
+            addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
+        }
+        start(makeState());
+        loop.advance(100ms);
+        ASSERT_TRUE(state->busy());
+        journal.clear();
+        hardware.clearCalls();
+        const auto writes = defaults.writeCount();
+
+        state.reset();
+
+        EXPECT_THAT(journal, IsEmpty());
+        EXPECT_EQ(stateChangedPosts, 0);
+        EXPECT_EQ(defaults.writeCount(), writes);
+        EXPECT_THAT(audioChanges(), IsEmpty());
+        loop.runUntilIdle();
+        stateChangedPosts = 0;
+    }
 }
 
 } // namespace

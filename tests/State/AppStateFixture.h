@@ -38,6 +38,8 @@ class AppStateTest : public SimulatedHardwareTest {
             return "hasShownWelcome";
         case Field::deviceVolumes:
             return "deviceVolumes";
+        case Field::soundServerReachable:
+            return "soundServerReachable";
         }
         return "?";
     }

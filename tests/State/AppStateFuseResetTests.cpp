@@ -188,11 +188,12 @@ TEST_F(FuseAndReset, ResetStepByStep) {
     EXPECT_EQ(appState.defaultDeviceUID(), "builtin");
     EXPECT_FALSE(appState.busy());
     EXPECT_EQ(stateChangedPosts, 1);
-    // Destroying the device changes the device list: the listener refreshes once more after.
-    EXPECT_THAT(journal,
-                ElementsAre("busy", "errorMessage", "aggregate", "disconnectEvent", "selectedUIDs",
-                            "devices", "selectedUIDs", "defaultDeviceUID", "posted", "busy",
-                            "devices", "selectedUIDs", "defaultDeviceUID"));
+    // The default output's change is heard during the wait; destroying the device changes
+    // the device list, so the listener refreshes once more after.
+    EXPECT_THAT(journal, ElementsAre("busy", "errorMessage", "defaultDeviceUID", "aggregate",
+                                     "disconnectEvent", "selectedUIDs", "devices", "selectedUIDs",
+                                     "defaultDeviceUID", "posted", "busy", "devices",
+                                     "selectedUIDs", "defaultDeviceUID"));
 
     // Without a mix, reset does nothing at all.
     journal.clear();

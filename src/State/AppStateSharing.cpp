@@ -1,0 +1,285 @@
+#include "State/AppState.h"
+#include "State/DeviceLookup.h"
+#include "State/PrimaryDeviceOrder.h"
+
+#include <algorithm>
+
+namespace echomesh {
+
+void AppState::fail(const std::string& description) {
+    assign(errorMessage_, description, Field::errorMessage);
+    assign(busy_, false, Field::busy);
+}
+
+Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
+                                      const std::string& masterUID,
+                                      std::optional<AudioObjectID>& madeDefault) {
+    AudioObjectID device = kAudioObjectUnknown;
+    try {
+        device = mgr().createMultiOutputDevice(memberUIDs, masterUID);
+    } catch (const AudioManagerError& error) {
+        fail(error.errorDescription());
+        co_return;
+    }
+    // Until it is recorded, termination must still find it.
+    unrecorded_.push_back(device);
+
+    if (co_await waiter_.wait(fuseWait) == WaitResult::interrupted) {
+        if (!tearingDown_) {
+            fail(std::string(interruptionDescription));
+        }
+        co_return;
+    }
+
+    try {
+        mgr().setDefaultOutputDevice(device);
+    } catch (const AudioManagerError& error) {
+        fail(error.errorDescription());
+        co_return;
+    }
+    madeDefault = device;
+}
+
+std::optional<AudioObjectID> AppState::originalDefaultDevice(const AggregateState& mix) const {
+    // An empty UID means that no default was known before fusing: nothing to give back.
+    if (mix.originalDefaultUID.empty()) {
+        return std::nullopt;
+    }
+    return mgr().deviceIDForUID(mix.originalDefaultUID);
+}
+
+Task AppState::fuse() {
+    if (aggregate_ || connectedSelected().size() < 2) {
+        co_return;
+    }
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+
+    const auto members = connectedSelected();
+    const auto primary = *primaryDevice(members);
+    const auto memberUIDs = uidsOf(members);
+    const auto previousDefault = defaultDeviceUID_;
+
+    std::optional<AudioObjectID> device;
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, device);
+    if (tearingDown_ || !device) {
+        co_return;
+    }
+    recordSharing(AggregateState{memberUIDs, primary.uid, primary.nominalSampleRate,
+                                 previousDefault.value_or(""), *device});
+}
+
+void AppState::recordSharing(AggregateState mix) {
+    const auto device = mix.multiOutputDeviceID;
+    forgetUnrecorded(device);
+    assign(aggregate_, std::move(mix), Field::aggregate);
+    mixSession_ = mgr().serverSession();
+    assign(defaultDeviceUID_, mgr().stringProperty(device, kAudioDevicePropertyDeviceUID),
+           Field::defaultDeviceUID);
+    loadVolumesIntoDevices();
+    services_.notificationCenter.post(echomeshStateChanged);
+    assign(busy_, false, Field::busy);
+}
+
+void AppState::forgetUnrecorded(AudioObjectID device) {
+    std::erase(unrecorded_, device);
+}
+
+bool AppState::alreadyGone(const AudioManagerError& error) {
+    return error.status() == kAudioHardwareBadObjectError;
+}
+
+Task AppState::reset() {
+    if (!aggregate_) {
+        co_return;
+    }
+    const auto mix = *aggregate_;
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+
+    bool destroy = true;
+    if (const auto original = originalDefaultDevice(mix)) {
+        try {
+            mgr().setDefaultOutputDevice(*original);
+        } catch (const AudioManagerError& error) {
+            assign(errorMessage_, error.errorDescription(), Field::errorMessage);
+            destroy = false;
+        }
+    }
+    if (destroy && co_await waiter_.wait(resetWait) == WaitResult::interrupted) {
+        if (tearingDown_) {
+            co_return;
+        }
+        assign(errorMessage_, std::string(interruptionDescription), Field::errorMessage);
+        destroy = false;
+    }
+    if (destroy) {
+        try {
+            mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
+        } catch (const AudioManagerError& error) {
+            if (!alreadyGone(error)) {
+                assign(errorMessage_, error.errorDescription(), Field::errorMessage);
+            }
+        }
+    }
+
+    assign(aggregate_, std::nullopt, Field::aggregate);
+    assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    assign(selectedUIDs_, std::set<std::string>{}, Field::selectedUIDs);
+    persistSelection();
+    refresh();
+    services_.notificationCenter.post(echomeshStateChanged);
+    assign(busy_, false, Field::busy);
+}
+
+Task AppState::rebuildWithoutDisconnected() {
+    if (!aggregate_ || !disconnectEvent_) {
+        co_return;
+    }
+    const auto mix = *aggregate_;
+    const auto event = *disconnectEvent_;
+
+    auto remainingUIDs = mix.deviceUIDs;
+    std::erase(remainingUIDs, event.deviceUID);
+
+    std::vector<AudioDevice> candidates;
+    std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(candidates),
+                 [&](const AudioDevice& device) {
+                     return std::find(remainingUIDs.begin(), remainingUIDs.end(), device.uid) !=
+                            remainingUIDs.end();
+                 });
+    const auto primary = primaryDevice(candidates);
+
+    // With fewer than two members left, or none of them connected to be the clock, there is
+    // no mix to rebuild: sharing ends as if switched off.
+    if (remainingUIDs.size() < 2 || !primary) {
+        co_await reset();
+        co_return;
+    }
+
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+
+    try {
+        mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
+    } catch (const AudioManagerError& error) {
+        if (!alreadyGone(error)) {
+            fail(error.errorDescription());
+            co_return;
+        }
+    }
+    destroyedByRebuild_ = mix.multiOutputDeviceID;
+
+    if (co_await waiter_.wait(rebuildWait) == WaitResult::interrupted) {
+        if (!tearingDown_) {
+            fail(std::string(interruptionDescription));
+        }
+        co_return;
+    }
+
+    std::optional<AudioObjectID> device;
+    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, device);
+    if (tearingDown_ || !device) {
+        co_return;
+    }
+
+    forgetUnrecorded(*device);
+    assign(aggregate_,
+           AggregateState{remainingUIDs, primary->uid, primary->nominalSampleRate,
+                          mix.originalDefaultUID, *device},
+           Field::aggregate);
+    mixSession_ = mgr().serverSession();
+    assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    assign(busy_, false, Field::busy);
+}
+
+void AppState::handleTermination() {
+    for (const auto device : std::exchange(unrecorded_, {})) {
+        try {
+            mgr().destroyMultiOutputDevice(device);
+        } catch (const AudioManagerError&) {
+            // Already gone, or the server is; the process is ending either way.
+        }
+    }
+    if (!aggregate_) {
+        return;
+    }
+    try {
+        if (const auto original = originalDefaultDevice(*aggregate_)) {
+            mgr().setDefaultOutputDevice(*original);
+        }
+    } catch (const AudioManagerError&) {
+        // The process is ending; there is nobody left to tell.
+    }
+    try {
+        mgr().destroyMultiOutputDevice(aggregate_->multiOutputDeviceID);
+    } catch (const AudioManagerError&) {
+        // As above.
+    }
+}
+
+std::vector<AudioObjectID> AppState::ownedMultiOutputDevices() const {
+    auto owned = unrecorded_;
+    if (aggregate_) {
+        owned.push_back(aggregate_->multiOutputDeviceID);
+    }
+    return owned;
+}
+
+void AppState::restoreLostMixIfDue() {
+    if (!serverReturn_ || busy_) {
+        return;
+    }
+    if (services_.mainLoop.now() >= serverReturn_->deadline) {
+        // Not enough of it came back in time: sharing has ended, and the default output goes
+        // back to where it was before, as it would at a reset.
+        const auto lost = std::exchange(serverReturn_, std::nullopt)->lostMix;
+        if (const auto original = lost ? originalDefaultDevice(*lost) : std::nullopt) {
+            try {
+                mgr().setDefaultOutputDevice(*original);
+            } catch (const AudioManagerError&) {
+                // The server chose a default of its own; that is where the sound goes.
+            }
+        }
+        return;
+    }
+    if (!serverReturn_->lostMix) {
+        return;
+    }
+    const auto& lost = *serverReturn_->lostMix;
+    // Only our connection was lost, not the server: the mix is still there.
+    if (mgr().stringProperty(lost.multiOutputDeviceID, kAudioDevicePropertyDeviceUID)) {
+        assign(aggregate_, *std::exchange(serverReturn_->lostMix, std::nullopt), Field::aggregate);
+        mixSession_ = session_;
+        services_.notificationCenter.post(echomeshStateChanged);
+        return;
+    }
+    std::vector<std::string> back;
+    std::copy_if(lost.deviceUIDs.begin(), lost.deviceUIDs.end(), std::back_inserter(back),
+                 [this](const std::string& uid) { return firstWithUID(devices_, uid) != nullptr; });
+    if (back.size() >= 2) {
+        restoreMix(*std::exchange(serverReturn_->lostMix, std::nullopt), std::move(back));
+    }
+}
+
+Task AppState::restoreMix(AggregateState lost, std::vector<std::string> memberUIDs) {
+    std::vector<AudioDevice> members;
+    std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(members),
+                 [&memberUIDs](const AudioDevice& device) {
+                     return std::find(memberUIDs.begin(), memberUIDs.end(), device.uid) !=
+                            memberUIDs.end();
+                 });
+    const auto primary = *primaryDevice(members);
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+
+    std::optional<AudioObjectID> device;
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, device);
+    if (tearingDown_ || !device) {
+        co_return;
+    }
+    recordSharing(AggregateState{std::move(memberUIDs), primary.uid, primary.nominalSampleRate,
+                                 lost.originalDefaultUID, *device});
+}
+
+} // namespace echomesh
