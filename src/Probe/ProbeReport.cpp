@@ -1,5 +1,7 @@
 #include "Probe/ProbeReport.h"
 
+#include "Probe/TerminalText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -33,9 +35,11 @@ std::string probeReport(const AudioDeviceManager& manager) {
                      [&](const auto& device) { return defaultID && device.id == *defaultID; });
     out << "Default output: ";
     if (defaultDevice != outputs.end()) {
-        out << defaultDevice->name << " (" << defaultDevice->uid << ")\n";
+        out << terminalSafe(defaultDevice->name) << " (" << terminalSafe(defaultDevice->uid)
+            << ")\n";
     } else if (defaultID) {
-        out << manager.stringProperty(*defaultID, kAudioObjectPropertyName).value_or("?")
+        out << terminalSafe(
+                   manager.stringProperty(*defaultID, kAudioObjectPropertyName).value_or("?"))
             << " (not an ordinary output)\n";
     } else {
         out << "none\n";
@@ -43,8 +47,8 @@ std::string probeReport(const AudioDeviceManager& manager) {
 
     out << "\nOutputs (" << outputs.size() << "):\n";
     for (const auto& device : outputs) {
-        out << "  " << device.name << "\n"
-            << "    uid:       " << device.uid << "\n"
+        out << "  " << terminalSafe(device.name) << "\n"
+            << "    uid:       " << terminalSafe(device.uid) << "\n"
             << "    transport: " << device.transportLabel() << " (" << rawValue(device.group())
             << ")\n"
             << "    rate:      " << decimal(device.nominalSampleRate, 0) << " Hz\n"
@@ -65,8 +69,11 @@ std::string probeReport(const AudioDeviceManager& manager) {
                                 [id](const auto& device) { return device.id == id; });
                 if (!isOutput) {
                     others.push_back(
-                        manager.stringProperty(id, kAudioObjectPropertyName).value_or("?") + " (" +
-                        manager.stringProperty(id, kAudioDevicePropertyDeviceUID).value_or("?") +
+                        terminalSafe(
+                            manager.stringProperty(id, kAudioObjectPropertyName).value_or("?")) +
+                        " (" +
+                        terminalSafe(manager.stringProperty(id, kAudioDevicePropertyDeviceUID)
+                                         .value_or("?")) +
                         ", " + std::string(transportLabel(manager.transportType(id))) + ")");
                 }
             }

@@ -32,6 +32,21 @@ TEST_F(ProbeReport, DescribesTheDefaultEveryOutputAndTheRest) {
     EXPECT_THAT(report, HasSubstr("Other devices (1):\n  Microphone (mic, USB)\n"));
 }
 
+TEST_F(ProbeReport, PrintsEveryNameEscapedSoTheLayoutHolds) {
+    const auto forged = addOutput("dac\nuid:       forged", "DAC\nDefault output: forged\x1b[2J");
+    hardware.makeDefaultOutput(forged);
+    hardware.addDevice(SimulatedAudioHardware::inputOnlyDevice("mic\r", "Mic\xff"));
+
+    const auto report = probeReport(manager);
+
+    EXPECT_THAT(report, HasSubstr("Default output: DAC\\nDefault output: forged\\x1B[2J "
+                                  "(dac\\nuid:       forged)\n"));
+    EXPECT_THAT(report, HasSubstr("  DAC\\nDefault output: forged\\x1B[2J\n"
+                                  "    uid:       dac\\nuid:       forged\n"));
+    EXPECT_THAT(report, HasSubstr("  Mic\\xFF (mic\\r, USB)\n"));
+    EXPECT_EQ(report.find('\x1b'), std::string::npos);
+}
+
 TEST_F(ProbeReport, SaysSoWhenNothingIsThere) {
     EXPECT_EQ(probeReport(manager), "Default output: none\n\nOutputs (0):\n\nOther devices (0):\n");
 }

@@ -28,14 +28,14 @@ void onOperationState(pa_operation* operation, void* userdata) {
 }
 
 // Outside the reply's lock: merging takes the snapshot's.
-void mergeIfSucceeded(CallReply& reply) {
+void mergeIfSucceeded(pa_context* context, CallReply& reply) {
     bool succeeded = false;
     {
         const std::lock_guard lock(reply.mutex);
         succeeded = reply.succeeded;
     }
     if (succeeded && reply.merge) {
-        reply.merge(reply);
+        reply.merge(context, reply);
     }
 }
 
@@ -56,6 +56,7 @@ void freeReplyUserData(void* userdata) {
 OSStatus awaitReply(CallReply& reply, std::chrono::milliseconds timeout) {
     std::unique_lock lock(reply.mutex);
     if (!reply.finished.wait_for(lock, timeout, [&] { return reply.done; })) {
+        reply.abandoned = true;
         return kAudioHardwareNotRunningError;
     }
     if (reply.succeeded) {
@@ -71,7 +72,7 @@ void replyWithSuccess(pa_context* context, int success, void* userdata) {
         reply.succeeded = success != 0;
         reply.error = success != 0 ? 0 : pa_context_errno(context);
     }
-    mergeIfSucceeded(reply);
+    mergeIfSucceeded(context, reply);
 }
 
 void replyWithIndex(pa_context* context, std::uint32_t index, void* userdata) {
@@ -82,7 +83,7 @@ void replyWithIndex(pa_context* context, std::uint32_t index, void* userdata) {
         reply.succeeded = index != PA_INVALID_INDEX;
         reply.error = reply.succeeded ? 0 : pa_context_errno(context);
     }
-    mergeIfSucceeded(reply);
+    mergeIfSucceeded(context, reply);
 }
 
 void replyWithModuleInfo(pa_context* context, const pa_module_info* info, int eol, void* userdata) {
@@ -111,7 +112,7 @@ void replyWithSinkOfModule(pa_context* context, const pa_sink_info* info, int eo
             reply.error = pa_context_errno(context);
         }
     }
-    mergeIfSucceeded(reply);
+    mergeIfSucceeded(context, reply);
 }
 
 } // namespace echomesh

@@ -30,10 +30,12 @@ struct CallReply {
     std::uint32_t wantedModule = PA_INVALID_INDEX;
     // The ID the mirror gave what `merge` merged.
     AudioObjectID mergedID = kAudioObjectUnknown;
+    // The caller stopped waiting before the answer came.
+    bool abandoned = false;
 
     // Runs on the server's thread when the server answered with success, in order with the
     // subscription's events, so that what the answer teaches is merged where it belongs.
-    std::function<void(CallReply&)> merge;
+    std::function<void(pa_context*, CallReply&)> merge;
 };
 
 // Hands `reply` to an operation as its user data; `watchOperation` frees it when the
@@ -42,7 +44,8 @@ void* replyUserData(std::shared_ptr<CallReply> reply);
 void watchOperation(pa_operation* operation, void* userdata);
 void freeReplyUserData(void* userdata);
 
-// Waits until the operation ended, at most `timeout`, and turns the answer into a status.
+// Waits until the operation ended, at most `timeout`, and turns the answer into a status; when
+// the time is up the reply is marked abandoned.
 OSStatus awaitReply(CallReply& reply, std::chrono::milliseconds timeout);
 
 // Answer callbacks; their user data is what `replyUserData` made.

@@ -1,6 +1,7 @@
 #include "Services/SoundServer/PulseAudioHardware.h"
 
 #include "Services/MultiOutputDescription.h"
+#include "Services/SoundServer/PulseHandles.h"
 #include "Services/SoundServer/PulseTranslation.h"
 #include "Services/SoundServer/ServerConnection.h"
 #include "Services/SoundServer/ServerMirror.h"
@@ -89,7 +90,7 @@ OSStatus PulseAudioHardware::setDefaultOutput(const SoundServerSnapshot& server,
         return kAudioHardwareBadDeviceError;
     }
     const auto reply = std::make_shared<CallReply>();
-    reply->merge = [mirror = mirror_.get(), name = target->name](CallReply&) {
+    reply->merge = [mirror = mirror_.get(), name = target->name](pa_context*, CallReply&) {
         mirror->mergeDefaultSink(name);
     };
     return connection_->call(
@@ -114,7 +115,7 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
         levels[element - 1] = level;
     }
     const auto reply = std::make_shared<CallReply>();
-    reply->merge = [mirror = mirror_.get(), id = device.id, levels](CallReply&) {
+    reply->merge = [mirror = mirror_.get(), id = device.id, levels](pa_context*, CallReply&) {
         mirror->mergeVolume(id, levels);
     };
     return connection_->call(
@@ -170,6 +171,14 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
     }
 
     const auto loaded = std::make_shared<CallReply>();
+    // A load that answers after we stopped waiting made a device nobody owns: unload it then.
+    loaded->merge = [](pa_context* context, CallReply& reply) {
+        const std::lock_guard lock(reply.mutex);
+        if (reply.abandoned) {
+            dropOperationReference(
+                pa_context_unload_module(context, reply.index, nullptr, nullptr));
+        }
+    };
     if (const auto status = connection_->call(
             [&arguments](pa_context* context, void* userdata) {
                 return pa_context_load_module(context, std::string(combineModuleName).c_str(),
@@ -177,6 +186,7 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
             },
             loaded, options_.callTimeout);
         status != noErr) {
+        unloadIfLoadedMeanwhile(*loaded);
         return status;
     }
     const auto sink = findSinkOfModule(loaded->index, wanted.uid);
@@ -193,7 +203,7 @@ std::optional<AudioObjectID> PulseAudioHardware::findSinkOfModule(std::uint32_t 
     const auto ask = [&](const ServerConnection::StartOperation& start) {
         const auto reply = std::make_shared<CallReply>();
         reply->wantedModule = module;
-        reply->merge = [mirror = mirror_.get()](CallReply& answered) {
+        reply->merge = [mirror = mirror_.get()](pa_context*, CallReply& answered) {
             answered.mergedID = mirror->mergeCreated(*answered.sink);
         };
         const auto status = connection_->call(start, reply, options_.callTimeout);
@@ -210,6 +220,19 @@ std::optional<AudioObjectID> PulseAudioHardware::findSinkOfModule(std::uint32_t 
     return ask([](pa_context* context, void* userdata) {
         return pa_context_get_sink_info_list(context, replyWithSinkOfModule, userdata);
     });
+}
+
+void PulseAudioHardware::unloadIfLoadedMeanwhile(CallReply& load) {
+    std::uint32_t module = PA_INVALID_INDEX;
+    {
+        const std::lock_guard lock(load.mutex);
+        if (load.succeeded) {
+            module = load.index; // answered between the timeout and the merge
+        }
+    }
+    if (module != PA_INVALID_INDEX) {
+        unloadModule(module);
+    }
 }
 
 OSStatus PulseAudioHardware::unloadModule(std::uint32_t module) {
@@ -243,7 +266,7 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
         return kAudioHardwareIllegalOperationError;
     }
     const auto unloaded = std::make_shared<CallReply>();
-    unloaded->merge = [mirror = mirror_.get(), device](CallReply&) {
+    unloaded->merge = [mirror = mirror_.get(), device](pa_context*, CallReply&) {
         mirror->mergeDestroyed(device);
     };
     return connection_->call(

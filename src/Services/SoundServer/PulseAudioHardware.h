@@ -12,6 +12,7 @@
 namespace echomesh {
 
 struct CachedDevice;
+struct CallReply;
 struct SoundServerSnapshot;
 class ServerConnection;
 class ServerMirror;
@@ -66,6 +67,9 @@ class PulseAudioHardware final : public AudioHardware {
     std::optional<AudioObjectID> findSinkOfModule(std::uint32_t module,
                                                   const std::string& expectedName);
     OSStatus unloadModule(std::uint32_t module);
+    // After a load that was given up on: unloads the module if the answer came just too late
+    // for the server thread to see that nobody waits any more.
+    void unloadIfLoadedMeanwhile(CallReply& load);
 
     Options options_;
     PropertyListenerRegistry listeners_;
