@@ -160,6 +160,16 @@ void PrivateSoundServer::stop() {
     processes_.clear();
 }
 
+void PrivateSoundServer::crash() {
+    for (const auto process : processes_) {
+        kill(process, SIGKILL);
+    }
+    for (const auto process : processes_) {
+        reap(process, Clock::now() + 3s);
+    }
+    processes_.clear();
+}
+
 void PrivateSoundServer::suspend() {
     for (const auto process : processes_) {
         kill(process, SIGSTOP);
@@ -330,6 +340,8 @@ std::uint32_t PrivateSoundServer::addSink(const Sink& sink) {
 
 std::uint32_t PrivateSoundServer::addInputOnlySource(const std::string& name,
                                                      const std::string& description) {
+    // A server that crashed leaves its pipe behind, and the module will not take it over.
+    std::filesystem::remove(folder_ + "/" + name + ".fifo");
     const auto output =
         pactl({"load-module", "module-pipe-source", "source_name=" + name,
                "file=" + folder_ + "/" + name + ".fifo",

@@ -59,6 +59,8 @@ class PrivateSoundServer {
     // Stops every process of the server, as a crash or a shutdown would; `start` brings a new
     // one up on the same socket.
     void stop();
+    // Kills every process of the server at once with SIGKILL, as a crash would.
+    void crash();
     void start();
     // Freezes every process of the server (SIGSTOP), as a hung server; `resume` thaws them.
     void suspend();

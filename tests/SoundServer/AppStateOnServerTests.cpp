@@ -1,0 +1,174 @@
+#include "Runtime/DefaultsStore.h"
+#include "Runtime/NotificationCenter.h"
+#include "Runtime/SystemNotifier.h"
+#include "SoundServer/SoundServerFixture.h"
+#include "State/AppState.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+namespace echomesh::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+// The state over the real backend: what a server crash, a change made with pactl and a quit in
+// the middle of a fuse do to the user's sharing.
+class StateOnServer : public SoundServerTest {
+  protected:
+    void SetUp() override {
+        SoundServerTest::SetUp();
+        state = std::make_unique<AppState>(
+            AppState::Services{*manager, loop, defaults, notifier, center});
+    }
+
+    void TearDown() override {
+        state.reset();
+        SoundServerTest::TearDown();
+    }
+
+    // Runs a fuse of the two outputs to its end; the wait passes on the loop's own clock.
+    void share() {
+        state->toggle(usbDAC);
+        state->toggle(headphones);
+        state->fuse();
+        finishWait(AppState::fuseWait);
+        ASSERT_TRUE(runUntil([&] { return state->aggregate() && !state->busy(); }))
+            << state->errorMessage().value_or("");
+    }
+
+    void finishWait(std::chrono::milliseconds wait) {
+        runUntil([] { return false; }, 100ms);
+        loop.advance(wait);
+    }
+
+    std::string modules() const { return server->pactl({"list", "short", "modules"}); }
+
+    std::string defaultSink() const { return server->pactl({"get-default-sink"}); }
+
+    MemoryDefaultsStore defaults;
+    RecordingSystemNotifier notifier;
+    NotificationCenter center;
+    std::unique_ptr<AppState> state;
+};
+
+TEST_P(StateOnServer, SharingSurvivesACrashOfTheServer) {
+    share();
+    int posts = 0;
+    center.addObserver(echomeshStateChanged, [&posts](const Notification&) { ++posts; });
+
+    server->crash();
+    ASSERT_TRUE(runUntil([&] { return !state->soundServerReachable(); }));
+    EXPECT_EQ(state->aggregate(), std::nullopt);
+    EXPECT_THAT(state->selectedUIDs(), ::testing::UnorderedElementsAre(headphones, usbDAC));
+    EXPECT_EQ(state->disconnectEvent(), std::nullopt);
+
+    server->start();
+    addStandardDevices();
+    ASSERT_TRUE(runUntil([&] { return state->busy(); }));
+    finishWait(AppState::fuseWait);
+    ASSERT_TRUE(runUntil([&] { return state->aggregate() && !state->busy(); }))
+        << state->errorMessage().value_or("");
+    EXPECT_THAT(state->aggregate()->deviceUIDs, ::testing::ElementsAre(usbDAC, headphones));
+    EXPECT_EQ(state->aggregate()->originalDefaultUID, builtIn);
+    EXPECT_THAT(defaultSink(), StartsWith(std::string(AudioDeviceManager::multiOutputUIDPrefix)));
+    EXPECT_EQ(posts, 2);
+
+    state->reset();
+    finishWait(AppState::resetWait);
+    ASSERT_TRUE(runUntil([&] { return !state->busy(); }));
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+    EXPECT_THAT(defaultSink(), HasSubstr(builtIn));
+    EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+}
+
+TEST_P(StateOnServer, TheDefaultChangedElsewhereIsTheOneAResetRestores) {
+    server->setDefaultSink(hdmi);
+    ASSERT_TRUE(runUntil([&] { return state->defaultDeviceUID() == hdmi; }));
+    share();
+    EXPECT_EQ(state->aggregate()->originalDefaultUID, hdmi);
+    state->reset();
+    finishWait(AppState::resetWait);
+    ASSERT_TRUE(runUntil([&] { return !state->busy(); }));
+    EXPECT_THAT(defaultSink(), HasSubstr(hdmi));
+}
+
+TEST_P(StateOnServer, AMixUnloadedElsewhereEndsSharing) {
+    share();
+    std::istringstream lines(modules());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("module-combine-sink") != std::string::npos) {
+            server->unloadModule(static_cast<std::uint32_t>(std::stoul(line)));
+        }
+    }
+    ASSERT_TRUE(runUntil([&] { return !state->aggregate(); }));
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+    runUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(state->busy());
+    EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+}
+
+TEST_P(StateOnServer, QuitDuringTheWaitOfAFuseLeavesNoSinkBehind) {
+    state->toggle(usbDAC);
+    state->toggle(headphones);
+    state->fuse();
+    loop.advance(300ms);
+    ASSERT_THAT(modules(), HasSubstr("module-combine-sink"));
+
+    state->handleTermination();
+    state.reset();
+    EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+}
+
+TEST_P(StateOnServer, LeftoversOfAnEarlierRunAreDestroyedAndNothingElse) {
+    // A run that ended without tearing down: its sink outlives it on the server.
+    {
+        PulseAudioHardware earlier(PulseAudioHardware::Options{server->address(), 1000ms, 100ms});
+        ASSERT_TRUE(earlier.waitUntilConnected(10s));
+        ManualMainLoop earlierLoop;
+        AudioDeviceManager(earlier, earlierLoop).createMultiOutputDevice({usbDAC, hdmi}, usbDAC);
+    }
+    server->pactl({"load-module", "module-combine-sink", "sink_name=someone_elses",
+                   "slaves=" + std::string(builtIn) + "," + hdmi});
+    share();
+    ASSERT_TRUE(runUntil([&] { return listed("someone_elses") || idOf("someone_elses") != 0; }));
+    const auto ours = state->ownedMultiOutputDevices();
+
+    const auto destroyed = manager->destroyLeftoverMultiOutputDevices(ours);
+    EXPECT_EQ(destroyed.size(), 1U);
+    EXPECT_NE(idOf("someone_elses"), 0U);
+    EXPECT_NE(manager->stringProperty(ours.front(), kAudioDevicePropertyDeviceUID), std::nullopt);
+}
+
+TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {
+    const auto events = server->folder() + "/events.txt";
+    const auto subscriber = server->spawn({"pactl", "subscribe"}, events);
+    runUntil([] { return false; }, 200ms);
+    server->suspend();
+    EXPECT_THROW(manager->createMultiOutputDevice({usbDAC, headphones}, usbDAC), AudioManagerError);
+    server->resume();
+
+    const auto seen = [&](const std::string& text) {
+        std::ifstream file(events);
+        std::stringstream all;
+        all << file.rdbuf();
+        return all.str().find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(runUntil([&] { return seen("'new' on module") && seen("'remove' on module"); }));
+    EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+    server->interrupt(subscriber, 2s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StateOnServer,
+                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
+                                           PrivateSoundServer::Kind::pipeWire),
+                         serverName);
+
+} // namespace
+} // namespace echomesh::testing
