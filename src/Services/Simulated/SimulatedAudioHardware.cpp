@@ -84,6 +84,13 @@ void SimulatedAudioHardware::clearFailures() {
     addressFailures_.clear();
 }
 
+// Out of line: inlined into a test, GCC 12 takes the moved variant for uninitialised.
+void SimulatedAudioHardware::overrideProperty(AudioObjectID id,
+                                              const AudioObjectPropertyAddress& address,
+                                              AudioPropertyValue value) {
+    devices_.overrideProperty(id, address, std::move(value));
+}
+
 std::vector<SimulatedAudioHardware::Call> SimulatedAudioHardware::calls(Function function) const {
     std::vector<Call> matching;
     std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(matching),

@@ -76,9 +76,7 @@ class SimulatedAudioHardware final : public AudioHardware {
     void clearFailures();
     // Answers reads of one address with `value` whatever its type, for malformed data.
     void overrideProperty(AudioObjectID id, const AudioObjectPropertyAddress& address,
-                          AudioPropertyValue value) {
-        devices_.overrideProperty(id, address, std::move(value));
-    }
+                          AudioPropertyValue value);
 
     // Inspection.
     const Device* device(AudioObjectID id) const { return devices_.device(id); }
