@@ -5,7 +5,6 @@
 namespace echomesh::testing {
 namespace {
 
-using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -98,17 +97,21 @@ TEST_P(Devices, DefaultOutputAndVolumesReachTheServer) {
     EXPECT_EQ(manager->defaultOutputDeviceID(), idOf(usbDAC));
     EXPECT_THAT(server->pactl({"get-default-sink"}), HasSubstr(usbDAC));
 
+    // Volumes are not waited for: the server has them a moment later.
+    const auto serverVolume = [&](const std::string& left, const std::string& right) {
+        return runUntil([&] {
+            const auto volume = server->pactl({"get-sink-volume", usbDAC});
+            return volume.find("front-left: " + left) != std::string::npos &&
+                   volume.find("front-right: " + right) != std::string::npos;
+        });
+    };
     manager->setDeviceVolume(idOf(usbDAC), 0.5F);
-    EXPECT_THAT(
-        server->pactl({"get-sink-volume", usbDAC}),
-        AllOf(HasSubstr("front-left: 32768 /  50%"), HasSubstr("front-right: 32768 /  50%")));
+    EXPECT_TRUE(serverVolume("32768 /  50%", "32768 /  50%"));
 
     // Element 2 is the second channel alone.
     const auto right = outputAddress(kAudioDevicePropertyVolumeScalar, 2);
     EXPECT_EQ(hardware->setPropertyData(idOf(usbDAC), right, 0.25F), noErr);
-    EXPECT_THAT(
-        server->pactl({"get-sink-volume", usbDAC}),
-        AllOf(HasSubstr("front-left: 32768 /  50%"), HasSubstr("front-right: 16384 /  25%")));
+    EXPECT_TRUE(serverVolume("32768 /  50%", "16384 /  25%"));
     AudioPropertyValue value;
     EXPECT_EQ(hardware->getPropertyData(idOf(usbDAC), right, value), noErr);
     EXPECT_EQ(value, AudioPropertyValue{0.25F});

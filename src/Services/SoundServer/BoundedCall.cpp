@@ -72,6 +72,9 @@ void replyWithSuccess(pa_context* context, int success, void* userdata) {
         reply.succeeded = success != 0;
         reply.error = success != 0 ? 0 : pa_context_errno(context);
     }
+    if (success == 0 && reply.onRefusal) {
+        reply.onRefusal(context);
+    }
     mergeIfSucceeded(context, reply);
 }
 

@@ -36,6 +36,8 @@ struct CallReply {
     // Runs on the server's thread when the server answered with success, in order with the
     // subscription's events, so that what the answer teaches is merged where it belongs.
     std::function<void(pa_context*, CallReply&)> merge;
+    // Runs on the server's thread when the server refused, for a write nobody waits for.
+    std::function<void(pa_context*)> onRefusal;
 };
 
 // Hands `reply` to an operation as its user data; `watchOperation` frees it when the

@@ -114,17 +114,22 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
     } else {
         levels[element - 1] = level;
     }
+    if (levels == device.volume) {
+        return noErr; // already so: element 0 set every channel a moment ago
+    }
+    // Nobody waits for a volume: reads show it at once, and a refusal brings the server's back.
+    connection_->whileLocked([&] { mirror_->mergeVolume(device.id, levels); });
     const auto reply = std::make_shared<CallReply>();
-    reply->merge = [mirror = mirror_.get(), id = device.id, levels](pa_context*, CallReply&) {
-        mirror->mergeVolume(id, levels);
+    reply->onRefusal = [mirror = mirror_.get(), index = device.index](pa_context* context) {
+        mirror->reread(context, index);
     };
-    return connection_->call(
+    return connection_->send(
         [index = device.index, volume = channelVolume(levels)](pa_context* context,
                                                                void* userdata) {
             return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
                                                        userdata);
         },
-        reply, options_.callTimeout);
+        reply);
 }
 
 OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,

@@ -20,7 +20,9 @@ class ServerMirror;
 // The audio hardware layer over the sound server (PulseAudio, or PipeWire's PulseAudio server).
 // Sinks are output devices, non-monitor sources input devices; the combine module makes the
 // multi-output device. Reads are answered from the mirror of the server's state, so they never
-// wait for the server; writes wait for its answer, but never longer than `callTimeout`. The
+// wait for the server; writes wait for its answer, but never longer than `callTimeout`, except
+// volumes: they show in reads at once and go to the server without waiting, and one the server
+// refuses is read back from it. The
 // connection is remade by itself when the server goes away and comes back, and every such
 // change is reported as a device-list change.
 class PulseAudioHardware final : public AudioHardware {

@@ -32,6 +32,14 @@ ServerConnection::~ServerConnection() {
 OSStatus ServerConnection::call(const StartOperation& start,
                                 const std::shared_ptr<CallReply>& reply,
                                 std::chrono::milliseconds timeout) {
+    if (const auto status = send(start, reply); status != noErr) {
+        return status;
+    }
+    return awaitReply(*reply, timeout);
+}
+
+OSStatus ServerConnection::send(const StartOperation& start,
+                                const std::shared_ptr<CallReply>& reply) {
     pa_threaded_mainloop_lock(mainloop_);
     if (!context_ || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) {
         pa_threaded_mainloop_unlock(mainloop_);
@@ -47,7 +55,13 @@ OSStatus ServerConnection::call(const StartOperation& start,
     }
     watchOperation(operation.get(), userdata);
     pa_threaded_mainloop_unlock(mainloop_);
-    return awaitReply(*reply, timeout);
+    return noErr;
+}
+
+void ServerConnection::whileLocked(const std::function<void()>& work) {
+    pa_threaded_mainloop_lock(mainloop_);
+    work();
+    pa_threaded_mainloop_unlock(mainloop_);
 }
 
 pa_mainloop_api* ServerConnection::api() {

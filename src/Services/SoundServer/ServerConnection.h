@@ -42,6 +42,11 @@ class ServerConnection {
     // server is not connected or does not answer in time.
     OSStatus call(const StartOperation& start, const std::shared_ptr<CallReply>& reply,
                   std::chrono::milliseconds timeout);
+    // From the main thread: asks without waiting; the reply's merge or refusal handler takes the
+    // answer. 'stop' when the server is not connected.
+    OSStatus send(const StartOperation& start, const std::shared_ptr<CallReply>& reply);
+    // Runs `work` on the calling thread while the server's thread is held off.
+    void whileLocked(const std::function<void()>& work);
 
   private:
     pa_mainloop_api* api();

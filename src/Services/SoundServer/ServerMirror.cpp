@@ -39,6 +39,13 @@ void ServerMirror::mergeDestroyed(AudioObjectID id) {
     publish();
 }
 
+void ServerMirror::reread(pa_context* context, std::uint32_t sinkIndex) {
+    if (context == context_) {
+        dropOperationReference(
+            pa_context_get_sink_info_by_index(context, sinkIndex, &ServerMirror::onSinkInfo, this));
+    }
+}
+
 void ServerMirror::connected(pa_context* context) {
     context_ = context;
     const auto mask = static_cast<pa_subscription_mask_t>(

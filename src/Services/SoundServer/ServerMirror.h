@@ -27,6 +27,8 @@ class ServerMirror final : public ServerConnection::Listener {
     void mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume);
     void mergeDefaultSink(std::string name);
     void mergeDestroyed(AudioObjectID id);
+    // Asks the server for a sink again, when what the program wrote was refused.
+    void reread(pa_context* context, std::uint32_t sinkIndex);
 
     void connected(pa_context* context) override;
     void lost() override;
