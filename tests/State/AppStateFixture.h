@@ -140,4 +140,18 @@ class AppStateTest : public SimulatedHardwareTest {
         });
 };
 
+// A USB DAC at 44.1 kHz, built-in speakers at 48 kHz (the default output) and Bluetooth
+// headphones at 48 kHz.
+class ThreeOutputsTest : public AppStateTest {
+  protected:
+    void SetUp() override {
+        addOutput("usb", "USB DAC", TransportType::usb, 44100);
+        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
+        addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
+        hardware.makeDefaultOutput(speakers);
+    }
+
+    AudioObjectID speakers = 0;
+};
+
 } // namespace echomesh

@@ -9,21 +9,11 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class FuseAndReset : public AppStateTest {
+class FuseAndReset : public ThreeOutputsTest {
   protected:
-    // USB at 44.1 kHz, built-in at 48 kHz (the default output), Bluetooth at 48 kHz.
-    void SetUp() override {
-        addOutput("usb", "USB DAC", TransportType::usb, 44100);
-        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
-        addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
-        hardware.makeDefaultOutput(speakers);
-    }
-
     std::string multiOutputUID() const {
         return hardware.device(state->aggregate()->multiOutputDeviceID)->uid;
     }
-
-    AudioObjectID speakers = 0;
 };
 
 TEST_F(FuseAndReset, FuseStepByStep) {

@@ -13,18 +13,9 @@ using ::testing::IsEmpty;
 // mix removed by another program.
 // Restarts are followed on the virtual clock with runPending(): running until idle would
 // jump over the wait for the server's devices.
-class ServerChanges : public AppStateTest {
+class ServerChanges : public ThreeOutputsTest {
   protected:
-    void SetUp() override {
-        addOutput("usb", "USB DAC", TransportType::usb, 44100);
-        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
-        addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
-        hardware.makeDefaultOutput(speakers);
-    }
-
     std::vector<std::string> members() const { return state->aggregate()->deviceUIDs; }
-
-    AudioObjectID speakers = 0;
 };
 
 TEST_F(ServerChanges, SharingSurvivesARestartOfTheServer) {
