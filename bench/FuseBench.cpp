@@ -11,6 +11,9 @@
 namespace echomesh {
 namespace {
 
+// Each run loads hundreds of modules; thousands would measure the server's backlog instead.
+constexpr benchmark::IterationCount iterations = 300;
+
 // Two members, as the smallest mix.
 constexpr const char* first = "sink_0";
 constexpr const char* second = "sink_1";
@@ -53,12 +56,34 @@ void bareFuseRequests(benchmark::State& state) {
     }
 }
 
+// The bare runs before make the server report thousands of changes, and every client of ours
+// asks after each: until the server has answered them all, our calls wait behind them. The
+// server has caught up when a default-output write answers quickly three times in a row.
+void waitUntilCaughtUp(const AudioDeviceManager& manager, AudioObjectID device) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int quick = 0; quick < 3;) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the server never caught up");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            manager.setDefaultOutputDevice(device);
+        } catch (const AudioManagerError&) {
+            quick = 0;
+            continue;
+        }
+        quick =
+            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(5) ? quick + 1 : 0;
+    }
+}
+
 template <PrivateSoundServer::Kind kind>
 void fuseThroughTheBackend(benchmark::State& state) {
     auto& server = BenchServer::of(kind);
     auto& manager = server.withOutputs(2);
     const auto firstID = *manager.deviceIDForUID(first);
     const auto secondID = *manager.deviceIDForUID(second);
+    waitUntilCaughtUp(manager, firstID);
     float volume = 0.5F;
     for (auto _ : state) {
         const auto device = manager.createMultiOutputDevice({first, second}, first);
@@ -73,12 +98,12 @@ void fuseThroughTheBackend(benchmark::State& state) {
     }
 }
 
-BENCHMARK(bareCombineModuleLoad<pulseAudio>)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareFuseRequests<pulseAudio>)->Unit(benchmark::kMillisecond);
-BENCHMARK(fuseThroughTheBackend<pulseAudio>)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareCombineModuleLoad<pipeWire>)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareFuseRequests<pipeWire>)->Unit(benchmark::kMillisecond);
-BENCHMARK(fuseThroughTheBackend<pipeWire>)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareCombineModuleLoad<pulseAudio>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareFuseRequests<pulseAudio>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(fuseThroughTheBackend<pulseAudio>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareCombineModuleLoad<pipeWire>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareFuseRequests<pipeWire>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(fuseThroughTheBackend<pipeWire>)->Iterations(iterations)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace echomesh

@@ -32,6 +32,23 @@ const char* functionName(SimulatedAudioHardware::Function function) {
 
 } // namespace
 
+template <typename Respond>
+OSStatus SimulatedAudioHardware::answer(Call call, Respond&& respond) {
+    const bool hasAddress = call.function != Function::createAggregateDevice &&
+                            call.function != Function::destroyAggregateDevice;
+    if (auto failure =
+            injectedFailure(call.function, call.object, hasAddress ? &call.address : nullptr)) {
+        call.status = *failure;
+    } else {
+        call.status = respond(call);
+    }
+    const auto status = call.status;
+    if (logging_) {
+        calls_.push_back(std::move(call));
+    }
+    return status;
+}
+
 std::string SimulatedAudioHardware::Call::text() const {
     std::string text = std::string(functionName(function)) + " " + std::to_string(object);
     switch (function) {
@@ -200,22 +217,6 @@ SimulatedAudioHardware::injectedFailure(Function function, AudioObjectID object,
         return found->second;
     }
     return std::nullopt;
-}
-
-OSStatus SimulatedAudioHardware::answer(Call call, const std::function<OSStatus(Call&)>& respond) {
-    const bool hasAddress = call.function != Function::createAggregateDevice &&
-                            call.function != Function::destroyAggregateDevice;
-    if (auto failure =
-            injectedFailure(call.function, call.object, hasAddress ? &call.address : nullptr)) {
-        call.status = *failure;
-    } else {
-        call.status = respond(call);
-    }
-    const auto status = call.status;
-    if (logging_) {
-        calls_.push_back(std::move(call));
-    }
-    return status;
 }
 
 } // namespace echomesh

@@ -121,7 +121,8 @@ class SimulatedAudioHardware final : public AudioHardware {
     std::optional<OSStatus> injectedFailure(Function function, AudioObjectID object,
                                             const AudioObjectPropertyAddress* address) const;
     // Answers the call with its injected failure, or with what `answer` gives; logs it.
-    OSStatus answer(Call call, const std::function<OSStatus(Call&)>& respond);
+    template <typename Respond>
+    OSStatus answer(Call call, Respond&& respond);
 
     PropertyListenerRegistry listeners_;
     SimulatedDevices devices_{listeners_};
