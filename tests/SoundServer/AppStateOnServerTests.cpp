@@ -127,21 +127,22 @@ TEST_P(StateOnServer, QuitDuringTheWaitOfAFuseLeavesNoSinkBehind) {
 }
 
 TEST_P(StateOnServer, LeftoversOfAnEarlierRunAreDestroyedAndNothingElse) {
-    // A run that ended without tearing down: its sink outlives it on the server.
-    {
-        PulseAudioHardware earlier(PulseAudioHardware::Options{server->address(), 1000ms, 100ms});
-        ASSERT_TRUE(earlier.waitUntilConnected(10s));
-        ManualMainLoop earlierLoop;
-        AudioDeviceManager(earlier, earlierLoop).createMultiOutputDevice({usbDAC, hdmi}, usbDAC);
-    }
+    // A run that crashed: its sink, made by another process, outlives it on the server.
+    const auto leftover = std::string(AudioDeviceManager::multiOutputUIDPrefix) + "LEFTOVER";
+    server->pactl({"load-module", "module-combine-sink", "sink_name=" + leftover,
+                   "slaves=" + std::string(usbDAC) + "," + hdmi});
     server->pactl({"load-module", "module-combine-sink", "sink_name=someone_elses",
                    "slaves=" + std::string(builtIn) + "," + hdmi});
     share();
     ASSERT_TRUE(runUntil([&] { return listed("someone_elses") || idOf("someone_elses") != 0; }));
     const auto ours = state->ownedMultiOutputDevices();
 
-    const auto destroyed = manager->destroyLeftoverMultiOutputDevices(ours);
-    EXPECT_EQ(destroyed.size(), 1U);
+    ASSERT_TRUE(runUntil([&] { return idOf(leftover) != 0; }));
+    const auto leftoverID = idOf(leftover);
+
+    EXPECT_THAT(manager->destroyLeftoverMultiOutputDevices(ours),
+                ::testing::ElementsAre(leftoverID));
+    EXPECT_EQ(idOf(leftover), 0U);
     EXPECT_NE(idOf("someone_elses"), 0U);
     EXPECT_NE(manager->stringProperty(ours.front(), kAudioDevicePropertyDeviceUID), std::nullopt);
 }
