@@ -1,6 +1,7 @@
 #include "State/AppState.h"
 #include "State/DeviceLookup.h"
 #include "State/PrimaryDeviceOrder.h"
+#include "State/RemainingMembers.h"
 
 #include <algorithm>
 
@@ -137,10 +138,7 @@ Task AppState::rebuildWithoutDisconnected() {
         co_return;
     }
     const auto mix = *aggregate_;
-    const auto event = *disconnectEvent_;
-
-    auto remainingUIDs = mix.deviceUIDs;
-    std::erase(remainingUIDs, event.deviceUID);
+    const auto remainingUIDs = remainingMemberUIDs(mix, *disconnectEvent_);
 
     std::vector<AudioDevice> candidates;
     std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(candidates),
@@ -152,7 +150,7 @@ Task AppState::rebuildWithoutDisconnected() {
 
     // With fewer than two members left, or none of them connected to be the clock, there is
     // no mix to rebuild: sharing ends as if switched off.
-    if (remainingUIDs.size() < 2 || !primary) {
+    if (!remainsAMix(remainingUIDs) || !primary) {
         co_await reset();
         co_return;
     }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Models/AudioDevice.h"
+#include "State/AggregateState.h"
+#include "Views/Color.h"
+
+#include <string>
+#include <vector>
+
+namespace echomesh {
+
+inline constexpr Color cardGreen{0.098, 0.639, 0.165, 1};
+inline constexpr Color titleGreen{0.075, 0.467, 0.165, 1};
+inline constexpr Color lightGreen{0.145, 0.769, 0.243, 1};
+
+inline constexpr const char* aggregateCardTitle = "Multi-Output Active";
+inline constexpr const char* clockBadge = "CLOCK";
+
+// The members to show, in their stored order; a member that is not listed is skipped.
+std::vector<AudioDevice> aggDevices(const AggregateState& aggregate,
+                                    const std::vector<AudioDevice>& devices);
+
+// "48 kHz", "44.1 kHz".
+std::string formattedRate(double sampleRate);
+
+// "2 devices · 48 kHz · ~12 ms"; the em dash in place of a latency that reads 0 or fails.
+std::string aggregateDetailLine(std::size_t memberCount, double sampleRate, double latencyMs);
+
+struct DeviceChipInputs {
+    AudioDevice device;
+    bool isPrimary = false;
+};
+std::vector<DeviceChipInputs> deviceChips(const AggregateState& aggregate,
+                                          const std::vector<AudioDevice>& devices);
+
+} // namespace echomesh

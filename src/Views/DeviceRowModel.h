@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Models/AudioDevice.h"
+#include "Views/Color.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace echomesh {
+
+// What one device row is given, as the main panel derives it.
+struct DeviceRowInputs {
+    AudioDevice device;
+    bool selected = false;
+    bool disabled = false;
+    bool isDefault = false;
+    bool isInMix = false;
+    float volume = 1.0F;
+    bool supportsVolume = false;
+
+    friend bool operator==(const DeviceRowInputs& lhs, const DeviceRowInputs& rhs) {
+        return lhs.device == rhs.device && lhs.device.uid == rhs.device.uid &&
+               lhs.device.name == rhs.device.name &&
+               lhs.device.transportType == rhs.device.transportType &&
+               lhs.device.nominalSampleRate == rhs.device.nominalSampleRate &&
+               lhs.device.batteryLevel == rhs.device.batteryLevel && lhs.selected == rhs.selected &&
+               lhs.disabled == rhs.disabled && lhs.isDefault == rhs.isDefault &&
+               lhs.isInMix == rhs.isInMix && lhs.volume == rhs.volume &&
+               lhs.supportsVolume == rhs.supportsVolume;
+    }
+};
+
+// The capsule label beside a device's name.
+struct PillView {
+    std::string_view label;
+    Color color;
+    Color textColor;
+    std::optional<Color> bg;
+
+    // Upper-case, as the pill shows it.
+    std::string shownLabel() const;
+};
+
+inline constexpr PillView defaultPill{"Default", systemBlue, white, std::nullopt};
+inline constexpr PillView inMixPill{"In Mix", systemBlue, white, systemBlue};
+
+// "In Mix" before "Default"; at most one pill.
+std::optional<PillView> pillFor(const DeviceRowInputs& row);
+
+// Selected, in the mix or the default output: the icon circle is blue.
+bool isHighlighted(const DeviceRowInputs& row);
+
+// The rate text of the detail line; none for a rate that is not above 0.
+std::optional<std::string> formattedSampleRate(double nominalSampleRate);
+
+struct BatteryText {
+    std::string text;
+    bool low = false; // orange
+};
+// "85%" for 85.9, orange below 20; the em dash for a level that is not a finite number.
+std::optional<BatteryText> batteryText(std::optional<float> level);
+
+// The volume line shows while the device plays in the mix and its volume can be set.
+bool showsVolumeLine(const DeviceRowInputs& row);
+std::string_view speakerSymbol(float localVolume);
+
+inline constexpr double disabledCheckboxOpacity = 0.45;
+inline constexpr double rowMinimumHeight = 46;
+
+} // namespace echomesh

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace echomesh {
+
+// What a number shows when there is no number to show: not finite, or beyond what the format
+// can hold.
+inline constexpr const char* noNumber = "\u2014";
+
+// A rate in hertz as kilohertz: whole kilohertz without a decimal point (48000 gives "48"),
+// otherwise the shortest decimal text that reads back as the same double (44100 gives
+// "44.1"), then " kHz". A rate that is not finite gives the em dash before " kHz".
+std::string kilohertzText(double hertz);
+
+// `value` truncated toward zero, written as "%lld"; none when it is not finite or does not fit.
+std::optional<std::string> truncatedInteger(double value);
+
+// A 32-bit fraction from 0 to 1 as "50%", multiplied in 32-bit arithmetic as the value is held
+// (so 0.01 shows 1%) and truncated; the em dash when there is no number.
+std::string percentText(float fraction);
+
+} // namespace echomesh

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Models/AudioDevice.h"
+
+#include <string_view>
+
+namespace echomesh {
+
+// The symbol of a transport, for the device rows and the card's chips alike.
+std::string_view transportSymbol(TransportType transport);
+
+} // namespace echomesh
