@@ -120,8 +120,13 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
     // Nobody waits for a volume: reads show it at once, and a refusal brings the server's back.
     connection_->whileLocked([&] { mirror_->mergeVolume(device.id, levels); });
     const auto reply = std::make_shared<CallReply>();
-    reply->onRefusal = [mirror = mirror_.get(), index = device.index](pa_context* context) {
-        mirror->reread(context, index);
+    reply->merge = [mirror = mirror_.get(), id = device.id,
+                    index = device.index](pa_context* context, CallReply&) {
+        mirror->volumeWriteAnswered(context, id, index, false);
+    };
+    reply->onRefusal = [mirror = mirror_.get(), id = device.id,
+                        index = device.index](pa_context* context) {
+        mirror->volumeWriteAnswered(context, id, index, true);
     };
     return connection_->send(
         [index = device.index, volume = channelVolume(levels)](pa_context* context,

@@ -39,8 +39,13 @@ void ServerMirror::mergeDestroyed(AudioObjectID id) {
     publish();
 }
 
-void ServerMirror::reread(pa_context* context, std::uint32_t sinkIndex) {
-    if (context == context_) {
+void ServerMirror::volumeWriteAnswered(pa_context* context, AudioObjectID id,
+                                       std::uint32_t sinkIndex, bool refused) {
+    if (context != context_) {
+        return;
+    }
+    cache_.volumeWriteAnswered(id);
+    if (refused) {
         dropOperationReference(
             pa_context_get_sink_info_by_index(context, sinkIndex, &ServerMirror::onSinkInfo, this));
     }

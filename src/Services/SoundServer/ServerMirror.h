@@ -25,10 +25,11 @@ class ServerMirror final : public ServerConnection::Listener {
     // Server thread, from the answers to the program's own writes.
     AudioObjectID mergeCreated(CachedDevice sink);
     void mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume);
+    // The server answered one volume write; a refused one makes the sink be asked again.
+    void volumeWriteAnswered(pa_context* context, AudioObjectID id, std::uint32_t sinkIndex,
+                             bool refused);
     void mergeDefaultSink(std::string name);
     void mergeDestroyed(AudioObjectID id);
-    // Asks the server for a sink again, when what the program wrote was refused.
-    void reread(pa_context* context, std::uint32_t sinkIndex);
 
     void connected(pa_context* context) override;
     void lost() override;

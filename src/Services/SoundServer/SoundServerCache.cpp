@@ -25,6 +25,9 @@ bool SoundServerCache::upsert(CachedDevice device) {
             }
         }
     }
+    if (const auto pending = pendingVolumes_.find(device.id); pending != pendingVolumes_.end()) {
+        device.volume = pending->second.levels;
+    }
     live_.insert_or_assign(key, std::move(device));
     return isNew;
 }
@@ -52,6 +55,7 @@ void SoundServerCache::eraseCard(std::uint32_t card) {
 
 void SoundServerCache::clear() {
     live_.clear();
+    pendingVolumes_.clear();
     cards_.clear();
     defaultSinkName_.clear();
 }
@@ -67,7 +71,17 @@ AudioObjectID SoundServerCache::mergeCreated(CachedDevice device) {
 
 void SoundServerCache::mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume) {
     if (auto* device = live(id)) {
-        device->volume = std::move(volume);
+        device->volume = volume;
+        auto& pending = pendingVolumes_[id];
+        pending.levels = std::move(volume);
+        ++pending.unanswered;
+    }
+}
+
+void SoundServerCache::volumeWriteAnswered(AudioObjectID id) {
+    const auto pending = pendingVolumes_.find(id);
+    if (pending != pendingVolumes_.end() && --pending->second.unanswered <= 0) {
+        pendingVolumes_.erase(pending);
     }
 }
 

@@ -33,8 +33,11 @@ class SoundServerCache {
     // in the meantime stays removed.
     // A sink the program made, as the server described it; gives its ID.
     AudioObjectID mergeCreated(CachedDevice device);
-    // The per-channel volume of a device that is still there.
+    // The per-channel volume the program is writing to a device that is still there. Until
+    // every such write is answered, what the subscription reports for that device keeps these
+    // levels: the server answers in order, so a report before the answer predates the write.
     void mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume);
+    void volumeWriteAnswered(AudioObjectID id);
     // A device the program destroyed, if it is still the one under that ID.
     void mergeDestroyed(AudioObjectID id);
 
@@ -47,7 +50,13 @@ class SoundServerCache {
 
     CachedDevice* live(AudioObjectID id);
 
+    struct PendingVolume {
+        std::vector<std::uint32_t> levels;
+        int unanswered = 0;
+    };
+
     std::map<Key, CachedDevice> live_;
+    std::map<AudioObjectID, PendingVolume> pendingVolumes_;
     std::map<std::pair<bool, std::string>, AudioObjectID, std::less<>> idsByName_;
     std::string defaultSinkName_;
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> cards_;

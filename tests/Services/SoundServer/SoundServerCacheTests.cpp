@@ -65,5 +65,29 @@ TEST(SoundServerCache, WritesMergeIntoWhatTheSubscriptionKnows) {
     EXPECT_EQ(cache.snapshot(1)->order, std::vector<AudioObjectID>{other});
 }
 
+TEST(SoundServerCache, AReportOlderThanAnUnansweredVolumeWriteKeepsTheWrittenLevels) {
+    SoundServerCache cache;
+    cache.upsert(sink(3, "dac"));
+    const auto dac = cache.idOf(true, 3);
+    const auto volumeOf = [&] { return cache.snapshot(1)->device(dac)->volume; };
+
+    cache.mergeVolume(dac, {0x4000, 0x4000});
+    cache.mergeVolume(dac, {0x2000, 0x2000});
+    auto stale = sink(3, "dac");
+    stale.volume = {0x4000, 0x4000};
+    stale.description = "Renamed";
+    cache.upsert(stale); // asked before the writes were answered
+    EXPECT_EQ(volumeOf(), (std::vector<std::uint32_t>{0x2000, 0x2000}));
+    EXPECT_EQ(cache.snapshot(1)->device(dac)->description, "Renamed");
+
+    cache.volumeWriteAnswered(dac);
+    cache.upsert(stale);
+    EXPECT_EQ(volumeOf(), (std::vector<std::uint32_t>{0x2000, 0x2000}));
+    cache.volumeWriteAnswered(dac);
+    // Every write answered: what the server reports from now on is the truth.
+    cache.upsert(stale);
+    EXPECT_EQ(volumeOf(), (std::vector<std::uint32_t>{0x4000, 0x4000}));
+}
+
 } // namespace
 } // namespace echomesh
