@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Views/DeviceRowModel.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+namespace echomesh {
+
+// One row of the panel's device list as QML reads it.
+struct DeviceListRow {
+    QString sectionTitle;
+    DeviceRowInputs inputs;
+
+    friend bool operator==(const DeviceListRow&, const DeviceListRow&) = default;
+};
+
+// The panel's device list, section by section. Rows are kept by the device's ID and updated in
+// place, so a row's delegate (its hover and slider) lives on across changes; only rows whose
+// inputs changed report a change, and the model is never reset.
+class DeviceListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    enum Role {
+        deviceIdRole = Qt::UserRole + 1,
+        uidRole,
+        nameRole,
+        sectionRole,
+        transportSymbolRole,
+        transportLabelRole,
+        rateTextRole,
+        batteryTextRole,
+        batteryLowRole,
+        selectedRole,
+        disabledRole,
+        isDefaultRole,
+        isInMixRole,
+        highlightedRole,
+        pillLabelRole,
+        pillFilledRole,
+        volumeRole,
+        showsVolumeLineRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Brings the model to `rows` with the fewest moves, insertions and removals.
+    void update(std::vector<DeviceListRow> rows);
+
+  private:
+    std::vector<DeviceListRow> rows_;
+};
+
+} // namespace echomesh

@@ -1,0 +1,157 @@
+#include "Desktop/AppStateBridge.h"
+#include "State/AppStateFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The bridge over a state on simulated hardware, with the list model checked for consistency
+// by Qt's own model tester on every change.
+class Bridge : public AppStateTest {
+  protected:
+    void SetUp() override {
+        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
+        addOutput("usb", "USB DAC", TransportType::usb, 96000);
+        addOutput("bt", "Headphones", TransportType::bluetooth, 44100);
+        hardware.makeDefaultOutput(speakers);
+        makeState();
+        bridge = std::make_unique<AppStateBridge>(*state, manager, defaults);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            bridge->devices(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    void TearDown() override {
+        tester.reset();
+        bridge.reset();
+        AppStateTest::TearDown();
+    }
+
+    std::vector<std::string> listed() const {
+        std::vector<std::string> rows;
+        auto* model = bridge->devices();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const auto index = model->index(row);
+            rows.push_back(
+                model->data(index, DeviceListModel::sectionRole).toString().toStdString() + "/" +
+                model->data(index, DeviceListModel::uidRole).toString().toStdString());
+        }
+        return rows;
+    }
+
+    AudioObjectID speakers = 0;
+    std::unique_ptr<AppStateBridge> bridge;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(Bridge, EveryFieldHasItsOwnSignal) {
+    QSignalSpy selected(bridge.get(), &AppStateBridge::selectedUIDsChanged);
+    QSignalSpy busy(bridge.get(), &AppStateBridge::busyChanged);
+    QSignalSpy aggregate(bridge.get(), &AppStateBridge::aggregateChanged);
+    QSignalSpy panel(bridge.get(), &AppStateBridge::panelChanged);
+
+    bridge->toggle("usb");
+    bridge->toggle("bt");
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(bridge->toggleSubtitle(), "2 devices ready to share");
+    EXPECT_TRUE(bridge->shareSwitchEnabled());
+    EXPECT_TRUE(bridge->latencyHintVisible());
+
+    bridge->setShareAudio(true);
+    EXPECT_TRUE(bridge->busy());
+    loop.runUntilIdle();
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(aggregate.count(), 1);
+    EXPECT_TRUE(bridge->shareSwitchOn());
+    EXPECT_EQ(bridge->subtitle(), "Multi-Output active");
+    EXPECT_GT(panel.count(), 4);
+
+    const auto chips = bridge->cardChips();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0].toMap()["name"].toString(), "USB DAC");
+    EXPECT_TRUE(chips[0].toMap()["isPrimary"].toBool());
+    // The new device's buffer is 256 frames at 96 kHz: 2.67 ms.
+    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~3 ms");
+
+    bridge->setShareAudio(false);
+    loop.runUntilIdle();
+    EXPECT_FALSE(bridge->shareSwitchOn());
+    EXPECT_TRUE(bridge->cardChips().isEmpty());
+}
+
+TEST_F(Bridge, RowsAreUpdatedInPlaceAndOnlyChangedOnesSignal) {
+    EXPECT_THAT(listed(), ElementsAre("Built-In/builtin", "Wireless/bt", "Wired/usb"));
+    auto* model = bridge->devices();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+
+    bridge->toggle("bt");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_TRUE(model->data(model->index(1), DeviceListModel::selectedRole).toBool());
+
+    addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
+    loop.runUntilIdle();
+    EXPECT_THAT(listed(),
+                ElementsAre("Built-In/builtin", "Wireless/bt", "Wired/usb", "Wired/hdmi"));
+    EXPECT_EQ(inserted.count(), 1);
+
+    hardware.removeDevice(*hardware.deviceWithUID("bt"));
+    loop.runUntilIdle();
+    EXPECT_THAT(listed(), ElementsAre("Built-In/builtin", "Wired/usb", "Wired/hdmi"));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+
+    // A name changed elsewhere shows in its row alone.
+    changed.clear();
+    hardware.changeDevice(*hardware.deviceWithUID("usb"),
+                          [](auto& device) { device.name = "DAC"; });
+    hardware.reportDeviceListChange();
+    loop.runUntilIdle();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(model->data(model->index(1), DeviceListModel::nameRole).toString(), "DAC");
+}
+
+TEST_F(Bridge, TheDisconnectBannersButtonWaitsWhileBusy) {
+    for (const auto* uid : {"builtin", "usb", "bt"}) {
+        bridge->toggle(uid);
+    }
+    bridge->setShareAudio(true);
+    loop.runUntilIdle();
+    hardware.removeDevice(*hardware.deviceWithUID("bt"));
+    loop.runUntilIdle();
+    ASSERT_TRUE(bridge->hasDisconnectEvent());
+    EXPECT_EQ(bridge->disconnectTitle(), "\"Headphones\" disconnected");
+    EXPECT_EQ(bridge->disconnectPrimaryLabel(), "Rebuild");
+    EXPECT_TRUE(bridge->disconnectPrimaryEnabled());
+
+    bridge->rebuildWithoutDisconnected();
+    EXPECT_FALSE(bridge->disconnectPrimaryEnabled());
+    loop.runUntilIdle();
+    EXPECT_FALSE(bridge->hasDisconnectEvent());
+
+    hardware.removeDevice(*hardware.deviceWithUID("usb"));
+    loop.runUntilIdle();
+    bridge->dismissDisconnect();
+    EXPECT_FALSE(bridge->hasDisconnectEvent());
+    EXPECT_TRUE(bridge->aggregateActive());
+}
+
+TEST_F(Bridge, AllowingTheWelcomeIsStored) {
+    QSignalSpy welcome(bridge.get(), &AppStateBridge::hasShownWelcomeChanged);
+    EXPECT_FALSE(bridge->hasShownWelcome());
+    bridge->allow();
+    EXPECT_TRUE(bridge->hasShownWelcome());
+    EXPECT_EQ(welcome.count(), 1);
+    EXPECT_EQ(defaults.boolValue(DefaultsKeys::welcomeShown), true);
+}
+
+} // namespace
+} // namespace echomesh
