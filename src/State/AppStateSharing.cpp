@@ -73,6 +73,9 @@ Task AppState::fuse() {
 void AppState::recordSharing(AggregateState mix) {
     const auto device = mix.multiOutputDeviceID;
     forgetUnrecorded(device);
+    if (serverReturn_) {
+        serverReturn_->lostMix.reset(); // a new mix replaces one that died with the server
+    }
     assign(aggregate_, std::move(mix), Field::aggregate);
     mixSession_ = mgr().serverSession();
     assign(defaultDeviceUID_, mgr().stringProperty(device, kAudioDevicePropertyDeviceUID),
@@ -127,6 +130,9 @@ Task AppState::reset() {
     assign(aggregate_, std::nullopt, Field::aggregate);
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
     assign(selectedUIDs_, std::set<std::string>{}, Field::selectedUIDs);
+    if (serverReturn_) {
+        serverReturn_->selection.clear(); // cleared by the user: nothing to bring back
+    }
     persistSelection();
     refresh();
     services_.notificationCenter.post(echomeshStateChanged);

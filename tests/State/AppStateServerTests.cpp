@@ -102,6 +102,32 @@ TEST_F(ServerChanges, AMixWhoseMembersDoNotComeBackInTimeIsGivenUp) {
     EXPECT_THAT(appState.selectedUIDs(), ElementsAre("usb"));
 }
 
+TEST_F(ServerChanges, WhatTheUserDoesInTheWindowWinsOverWhatIsRemembered) {
+    // Sharing switched on by hand while the lost mix still waits for its members: the lost
+    // one is not made again on top.
+    auto& appState = fusedState({"bt", "usb"});
+    hardware.setServerReachable(false);
+    hardware.removeDevice(*hardware.deviceWithUID("bt"));
+    hardware.setServerReachable(true);
+    loop.runPending();
+    appState.toggle("builtin");
+    appState.fuse();
+    loop.advance(AppState::fuseWait);
+    ASSERT_TRUE(appState.aggregate());
+    EXPECT_THAT(members(), ElementsAre("usb", "builtin"));
+    addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
+    loop.runPending();
+    EXPECT_THAT(hardware.calls(Function::createAggregateDevice).size(), 1U);
+    EXPECT_THAT(members(), ElementsAre("usb", "builtin"));
+
+    // Switching off clears the selection, the remembered ticks too.
+    appState.reset();
+    loop.advance(AppState::resetWait);
+    EXPECT_THAT(appState.selectedUIDs(), IsEmpty());
+    appState.refresh();
+    EXPECT_THAT(appState.selectedUIDs(), IsEmpty());
+}
+
 TEST_F(ServerChanges, TheSelectionSurvivesAnOutageWithoutSharing) {
     auto& appState = makeState();
     select({"bt", "usb"});

@@ -118,7 +118,6 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
         return noErr; // already so: element 0 set every channel a moment ago
     }
     // Nobody waits for a volume: reads show it at once, and a refusal brings the server's back.
-    connection_->whileLocked([&] { mirror_->mergeVolume(device.id, levels); });
     const auto reply = std::make_shared<CallReply>();
     reply->merge = [mirror = mirror_.get(), id = device.id,
                     index = device.index](pa_context* context, CallReply&) {
@@ -134,7 +133,7 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
             return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
                                                        userdata);
         },
-        reply);
+        reply, [&] { mirror_->mergeVolume(device.id, levels); });
 }
 
 OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,

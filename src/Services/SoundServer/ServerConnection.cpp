@@ -39,7 +39,8 @@ OSStatus ServerConnection::call(const StartOperation& start,
 }
 
 OSStatus ServerConnection::send(const StartOperation& start,
-                                const std::shared_ptr<CallReply>& reply) {
+                                const std::shared_ptr<CallReply>& reply,
+                                const std::function<void()>& onQueued) {
     pa_threaded_mainloop_lock(mainloop_);
     if (!context_ || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) {
         pa_threaded_mainloop_unlock(mainloop_);
@@ -54,14 +55,11 @@ OSStatus ServerConnection::send(const StartOperation& start,
         return statusForError(error);
     }
     watchOperation(operation.get(), userdata);
+    if (onQueued) {
+        onQueued(); // the server's thread cannot answer before we let go of its lock
+    }
     pa_threaded_mainloop_unlock(mainloop_);
     return noErr;
-}
-
-void ServerConnection::whileLocked(const std::function<void()>& work) {
-    pa_threaded_mainloop_lock(mainloop_);
-    work();
-    pa_threaded_mainloop_unlock(mainloop_);
 }
 
 pa_mainloop_api* ServerConnection::api() {

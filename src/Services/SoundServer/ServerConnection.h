@@ -43,10 +43,10 @@ class ServerConnection {
     OSStatus call(const StartOperation& start, const std::shared_ptr<CallReply>& reply,
                   std::chrono::milliseconds timeout);
     // From the main thread: asks without waiting; the reply's merge or refusal handler takes the
-    // answer. 'stop' when the server is not connected.
-    OSStatus send(const StartOperation& start, const std::shared_ptr<CallReply>& reply);
-    // Runs `work` on the calling thread while the server's thread is held off.
-    void whileLocked(const std::function<void()>& work);
+    // answer. `onQueued` runs once the question is on its way, before any answer can come.
+    // 'stop' when the server is not connected.
+    OSStatus send(const StartOperation& start, const std::shared_ptr<CallReply>& reply,
+                  const std::function<void()>& onQueued = {});
 
   private:
     pa_mainloop_api* api();
