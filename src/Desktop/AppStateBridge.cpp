@@ -17,8 +17,9 @@ QString text(const std::string& value) {
 } // namespace
 
 AppStateBridge::AppStateBridge(AppState& state, AudioDeviceManager& manager,
-                               DefaultsStore& defaults, QObject* parent)
+                               DefaultsStore& defaults, NotificationCenter& center, QObject* parent)
     : QObject(parent), state_(state), manager_(manager), defaults_(defaults), devices_(this),
+      sizeObserver_(center),
       observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })) {
     updateDevices();
 }
@@ -205,6 +206,10 @@ void AppStateBridge::setVolume(const QString& uid, float volume) {
 void AppStateBridge::allow() {
     state_.setHasShownWelcome(true);
     defaults_.setBool(DefaultsKeys::welcomeShown, true);
+}
+
+void AppStateBridge::reportSize(qreal width, qreal height) {
+    sizeObserver_.measured({width, height});
 }
 
 } // namespace echomesh

@@ -3,18 +3,22 @@
 #include "Desktop/DeviceListModel.h"
 #include "Runtime/DefaultsStore.h"
 #include "State/AppState.h"
+#include "Views/SizeObserver.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace echomesh {
 
 // The one state as QML sees it: a property per field with a change signal of its own, driven
 // by the state's observers; the panel's texts and conditions, worked out by the view logic;
 // and the operations, started and forgotten as the panel starts them.
-class AppStateBridge final : public QObject {
+class AppStateBridge : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program hands its one state to the panel")
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
     Q_PROPERTY(QStringList selectedUIDs READ selectedUIDs NOTIFY selectedUIDsChanged)
     Q_PROPERTY(bool aggregateActive READ aggregateActive NOTIFY aggregateChanged)
@@ -42,7 +46,7 @@ class AppStateBridge final : public QObject {
 
   public:
     AppStateBridge(AppState& state, AudioDeviceManager& manager, DefaultsStore& defaults,
-                   QObject* parent = nullptr);
+                   NotificationCenter& center, QObject* parent = nullptr);
     ~AppStateBridge() override;
 
     DeviceListModel* devices() { return &devices_; }
@@ -77,6 +81,8 @@ class AppStateBridge final : public QObject {
     Q_INVOKABLE void setVolume(const QString& uid, float volume);
     // The welcome gate's "Allow": the panel shows for good, and the choice is stored.
     Q_INVOKABLE void allow();
+    // The panel's measured size, posted as "PopoverSizeChanged" when it changed.
+    Q_INVOKABLE void reportSize(qreal width, qreal height);
 
   signals:
     void selectedUIDsChanged();
@@ -99,6 +105,7 @@ class AppStateBridge final : public QObject {
     AudioDeviceManager& manager_;
     DefaultsStore& defaults_;
     DeviceListModel devices_;
+    SizeObserver sizeObserver_;
     AppState::ObserverToken observer_;
 };
 

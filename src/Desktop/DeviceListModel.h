@@ -3,6 +3,7 @@
 #include "Views/DeviceRowModel.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 namespace echomesh {
@@ -18,8 +19,10 @@ struct DeviceListRow {
 // The panel's device list, section by section. Rows are kept by the device's ID and updated in
 // place, so a row's delegate (its hover and slider) lives on across changes; only rows whose
 // inputs changed report a change, and the model is never reset.
-class DeviceListModel final : public QAbstractListModel {
+class DeviceListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The state's bridge owns the device list")
 
   public:
     enum Role {

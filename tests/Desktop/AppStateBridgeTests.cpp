@@ -21,7 +21,7 @@ class Bridge : public AppStateTest {
         addOutput("bt", "Headphones", TransportType::bluetooth, 44100);
         hardware.makeDefaultOutput(speakers);
         makeState();
-        bridge = std::make_unique<AppStateBridge>(*state, manager, defaults);
+        bridge = std::make_unique<AppStateBridge>(*state, manager, defaults, center);
         tester = std::make_unique<QAbstractItemModelTester>(
             bridge->devices(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }

@@ -1,5 +1,6 @@
 #include "Views/AudioMeterGeometry.h"
 #include "Views/FlowLayout.h"
+#include "Views/SizeObserver.h"
 
 #include <cmath>
 #include <limits>
@@ -48,6 +49,20 @@ TEST(AudioMeter, BarsStandOnTheBottomEdgeAtEveryMoment) {
     }
     // At t = 0 the first bar is u = 0.5, v = 0.5: (18 - 4) / 4 + 4.
     EXPECT_DOUBLE_EQ(meterBars({250, 18}, 0).front().size.height, 7.5);
+}
+
+TEST(SizeObserver, ReportsEachNewSizeOnce) {
+    NotificationCenter center;
+    std::vector<Size> posted;
+    center.addObserver(popoverSizeChanged, [&posted](const Notification& notification) {
+        posted.push_back(std::any_cast<Size>(notification.object));
+    });
+    SizeObserver observer(center);
+    observer.measured({0, 0}); // the zero size is where it starts: nothing new
+    observer.measured({320, 410});
+    observer.measured({320, 410});
+    observer.measured({320, 480});
+    EXPECT_THAT(posted, ElementsAre(Size{320, 410}, Size{320, 480}));
 }
 
 } // namespace

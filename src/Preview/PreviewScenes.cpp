@@ -1,0 +1,138 @@
+#include "Preview/PreviewScenes.h"
+
+namespace echomesh {
+
+namespace {
+
+// Speakers, a USB DAC at 44.1 kHz and Bluetooth headphones, the speakers the default output.
+void threeOutputs(PreviewWorld& world) {
+    const auto speakers =
+        world.addOutput("builtin", "MacBook Speakers", TransportType::builtIn, 48000);
+    world.addOutput("usb", "Modi USB DAC", TransportType::usb, 44100);
+    world.addOutput("bt", "WH-1000XM4", TransportType::bluetooth, 48000);
+    world.hardware.makeDefaultOutput(speakers);
+}
+
+void share(PreviewWorld& world, const std::vector<std::string>& uids) {
+    auto& state = world.start();
+    for (const auto& uid : uids) {
+        state.toggle(uid);
+    }
+    state.fuse();
+    world.settle();
+}
+
+} // namespace
+
+PreviewWorld::PreviewWorld() {
+    // The mix's latency terms: (32 + 16 + 467) frames at 44.1 kHz read 11.68 ms.
+    auto& mix = hardware.aggregateTemplate();
+    mix.latency = 32;
+    mix.safetyOffset = 16;
+    mix.bufferFrameSizeRange = AudioValueRange{467, 4096};
+}
+
+PreviewWorld::~PreviewWorld() {
+    state.reset();
+    loop.runUntilIdle();
+}
+
+AudioObjectID PreviewWorld::addOutput(const std::string& uid, const std::string& name,
+                                      TransportType transport, double rate) {
+    return hardware.addDevice(SimulatedAudioHardware::outputDevice(uid, name, transport, rate));
+}
+
+AppState& PreviewWorld::start(bool firstStart) {
+    defaults.setBool(DefaultsKeys::welcomeShown, !firstStart);
+    state =
+        std::make_unique<AppState>(AppState::Services{manager, loop, defaults, notifier, center});
+    settle();
+    return *state;
+}
+
+std::vector<PreviewScene> previewScenes() {
+    return {
+        {"first-start", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.start(true);
+         }},
+        {"no-outputs", false, [](PreviewWorld& world) { world.start(); }},
+        {"one-output", false,
+         [](PreviewWorld& world) {
+             world.addOutput("builtin", "MacBook Speakers", TransportType::builtIn, 48000);
+             world.start();
+         }},
+        {"two-ready-sync-note", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             state.toggle("bt");
+         }},
+        {"busy", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             state.toggle("usb");
+             state.fuse(); // left in its wait
+         }},
+        {"mix-active", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"builtin", "usb", "bt"});
+             world.state->setVolume("usb", 0.5F);
+             // One member is no longer listed; its banner is dismissed to show the card alone.
+             world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
+             world.settle();
+             world.state->setDisconnectEvent(std::nullopt);
+         }},
+        {"disconnect-three-member-mix", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"builtin", "usb", "bt"});
+             world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
+             world.settle();
+         }},
+        {"disconnect-two-member-mix", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"usb", "bt"});
+             world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
+             world.settle();
+         }},
+        {"error", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.hardware.failFunction(SimulatedAudioHardware::Function::createAggregateDevice,
+                                         kAudio_ParamError);
+             share(world, {"builtin", "usb"});
+         }},
+        {"long-list", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             for (int index = 1; index <= 9; ++index) {
+                 world.addOutput("hdmi" + std::to_string(index),
+                                 "Monitor " + std::to_string(index) + " HDMI", TransportType::hdmi,
+                                 48000);
+             }
+             world.start();
+         }},
+        {"server-not-reachable", false,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             world.hardware.setServerReachable(false);
+             world.loop.runPending();
+         }},
+        {"dark", true,
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"builtin", "usb"});
+         }},
+    };
+}
+
+} // namespace echomesh

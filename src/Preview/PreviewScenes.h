@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Runtime/DefaultsStore.h"
+#include "Runtime/ManualMainLoop.h"
+#include "Runtime/NotificationCenter.h"
+#include "Runtime/SystemNotifier.h"
+#include "Services/AudioDeviceManager.h"
+#include "Services/Simulated/SimulatedAudioHardware.h"
+#include "State/AppState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace echomesh {
+
+// A state on simulated hardware, set up as one situation of the panel.
+class PreviewWorld {
+  public:
+    PreviewWorld();
+    ~PreviewWorld();
+
+    AudioObjectID addOutput(const std::string& uid, const std::string& name,
+                            TransportType transport, double rate);
+    // Creates the state; the welcome is confirmed unless `firstStart`.
+    AppState& start(bool firstStart = false);
+    // Lets every wait of the running operations pass.
+    void settle() { loop.runUntilIdle(); }
+
+    ManualMainLoop loop;
+    SimulatedAudioHardware hardware;
+    AudioDeviceManager manager{hardware, loop};
+    MemoryDefaultsStore defaults;
+    RecordingSystemNotifier notifier;
+    NotificationCenter center;
+    std::unique_ptr<AppState> state;
+};
+
+struct PreviewScene {
+    std::string name;
+    bool dark = false;
+    std::function<void(PreviewWorld&)> build;
+};
+
+// Every situation the panel must look right in.
+std::vector<PreviewScene> previewScenes();
+
+} // namespace echomesh

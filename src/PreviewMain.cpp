@@ -1,0 +1,96 @@
+// echomesh-preview DIR: renders the panel off screen in every scene of the preview and writes
+// DIR/<scene>.png. Any warning from QML fails it, so that it doubles as a check.
+
+#include "Desktop/AppStateBridge.h"
+#include "Desktop/SymbolImageProvider.h"
+#include "Preview/PreviewScenes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(EchomeshPlugin)
+
+namespace {
+
+int warnings = 0;
+
+void countWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        ++warnings;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf5));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    palette.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf5));
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+    palette.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf5));
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    return palette;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A run without a session has no runtime folder; Qt wants a private one.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const auto runtime = QDir::tempPath() + "/echomesh-preview-" + QString::number(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: echomesh-preview DIR\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    qInstallMessageHandler(countWarnings);
+    const auto lightPalette = QGuiApplication::palette();
+
+    for (const auto& scene : echomesh::previewScenes()) {
+        QGuiApplication::setPalette(scene.dark ? darkPalette() : lightPalette);
+        echomesh::PreviewWorld world;
+        scene.build(world);
+        echomesh::AppStateBridge bridge(*world.state, world.manager, world.defaults, world.center);
+
+        QQuickView view;
+        view.setColor(Qt::transparent);
+        view.engine()->addImageProvider("symbols", new echomesh::SymbolImageProvider);
+        view.setInitialProperties({{"appState", QVariant::fromValue(&bridge)}});
+        view.setResizeMode(QQuickView::SizeViewToRootObject);
+        view.setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        view.show();
+        // Let the layout settle, then give the window the panel's final size.
+        QCoreApplication::processEvents();
+        if (auto* root = view.rootObject()) {
+            view.resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
+        }
+        QCoreApplication::processEvents();
+        const auto path = folder.filePath(QString::fromStdString(scene.name) + ".png");
+        if (view.status() != QQuickView::Ready || !view.grabWindow().save(path)) {
+            std::fprintf(stderr, "scene %s did not render\n", scene.name.c_str());
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return warnings == 0 ? 0 : 1;
+}

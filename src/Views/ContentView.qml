@@ -1,0 +1,308 @@
+import QtQuick
+import Echomesh
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The panel: the welcome gate until it is confirmed, then the header, the "Share Audio" row,
+// the active mix's card, the banners and the list of outputs. Every text and condition comes
+// from the state's bridge; this file only lays them out. It reports its size as it changes.
+Item {
+    id: root
+    required property AppStateBridge appState
+    // Opens the donation page.
+    signal supportRequested()
+    signal quitRequested()
+
+    readonly property PanelPalette colors: PanelPalette {}
+
+    width: 320
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+    height: implicitHeight
+    onWidthChanged: appState.reportSize(width, height)
+    onHeightChanged: appState.reportSize(width, height)
+    Component.onCompleted: appState.reportSize(width, height)
+
+    VisualEffectView {
+        anchors.fill: parent
+        dark: root.colors.dark
+    }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        PermissionGateView {
+            objectName: "welcomeGate"
+            visible: !root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            onAllow: root.appState.allow()
+        }
+
+        // The header.
+        RowLayout {
+            visible: root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 8
+            Symbol {
+                name: "speaker.wave.2"
+                size: 15
+                color: root.colors.primary
+            }
+            ColumnLayout {
+                spacing: 1
+                Text {
+                    text: Texts.title
+                    color: root.colors.primary
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    objectName: "subtitle"
+                    text: root.appState.subtitle
+                    color: root.colors.secondary
+                    font.pixelSize: 11
+                }
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "rescanButton"
+                flat: true
+                padding: 2
+                ToolTip.visible: hovered
+                ToolTip.text: Texts.rescanTooltip
+                contentItem: Symbol { name: "arrow.clockwise"; size: 13; color: root.colors.secondary }
+                background: Item {}
+                onClicked: root.appState.refresh()
+            }
+            ToolButton {
+                id: quit
+                objectName: "quitButton"
+                flat: true
+                padding: 2
+                ToolTip.visible: hovered
+                ToolTip.text: Texts.quitTooltip
+                scale: hovered ? 1.15 : 1.0
+                Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                contentItem: Symbol {
+                    name: "power"
+                    size: 13
+                    color: quit.hovered ? root.colors.red : root.colors.secondary
+                }
+                background: Item {}
+                onClicked: root.quitRequested()
+            }
+        }
+
+        Rectangle {
+            visible: root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.colors.secondary
+            opacity: 0.5 * 0.4
+        }
+
+        // The "Share Audio" row.
+        RowLayout {
+            visible: root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            ColumnLayout {
+                spacing: 2
+                Text {
+                    text: Texts.shareAudio
+                    color: root.colors.primary
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    objectName: "toggleSubtitle"
+                    text: root.appState.toggleSubtitle
+                    color: root.colors.secondary
+                    font.pixelSize: 11
+                    Behavior on text {
+                        SequentialAnimation {
+                            NumberAnimation { target: parent; property: "opacity"; to: 0; duration: 100 }
+                            PropertyAction {}
+                            NumberAnimation { target: parent; property: "opacity"; to: 1; duration: 100 }
+                        }
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Item {
+                Layout.preferredWidth: 51
+                Layout.preferredHeight: 31
+                BusyIndicator {
+                    objectName: "busyIndicator"
+                    anchors.centerIn: parent
+                    visible: root.appState.busy
+                    running: visible
+                    scale: 0.75
+                }
+                Switch {
+                    id: shareSwitch
+                    objectName: "shareSwitch"
+                    anchors.centerIn: parent
+                    visible: !root.appState.busy
+                    checked: root.appState.shareSwitchOn
+                    enabled: root.appState.shareSwitchEnabled
+                    onToggled: {
+                        root.appState.setShareAudio(checked);
+                        checked = Qt.binding(() => root.appState.shareSwitchOn);
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            visible: root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.colors.secondary
+            opacity: 0.5 * 0.4
+        }
+
+        // The main area.
+        AggregateCardView {
+            objectName: "aggregateCard"
+            visible: root.appState.hasShownWelcome && root.appState.aggregateActive
+            Layout.fillWidth: true
+            detail: root.appState.cardDetail
+            chips: root.appState.cardChips
+        }
+
+        BannerView {
+            objectName: "disconnectBanner"
+            visible: root.appState.hasShownWelcome && root.appState.hasDisconnectEvent
+            Layout.fillWidth: true
+            tone: 2
+            systemImage: "exclamationmark.triangle"
+            title: root.appState.disconnectTitle
+            bodyText: Texts.disconnectBody
+            actions: [
+                { label: root.appState.disconnectPrimaryLabel, isPrimary: true,
+                  enabled: root.appState.disconnectPrimaryEnabled },
+                { label: Texts.dismiss, isPrimary: false }
+            ]
+            onTriggered: index => index === 0 ? root.appState.rebuildWithoutDisconnected()
+                                              : root.appState.dismissDisconnect()
+        }
+
+        BannerView {
+            objectName: "latencyHint"
+            visible: root.appState.hasShownWelcome && root.appState.latencyHintVisible
+            Layout.fillWidth: true
+            tone: 0
+            title: Texts.syncNoteTitle
+            bodyText: Texts.syncNoteBody
+        }
+
+        BannerView {
+            objectName: "errorBanner"
+            visible: root.appState.hasShownWelcome && root.appState.hasError
+            Layout.fillWidth: true
+            tone: 3
+            systemImage: "exclamationmark.triangle"
+            title: Texts.errorTitle
+            bodyText: root.appState.errorMessage
+        }
+
+        ListView {
+            id: list
+            objectName: "deviceList"
+            visible: root.appState.hasShownWelcome
+            Layout.fillWidth: true
+            Layout.topMargin: 0
+            Layout.preferredHeight: PanelStyle.listHeight(contentHeight)
+            clip: true
+            interactive: contentHeight > Layout.preferredHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            model: root.appState.devices
+            section.property: "section"
+            section.delegate: Text {
+                required property string section
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 10
+                bottomPadding: 4
+                text: section
+                color: root.colors.secondary
+                font.pixelSize: 11
+                font.weight: Font.Medium
+            }
+            delegate: DeviceRowView {
+                width: ListView.view.width
+                colors: root.colors
+                onToggled: uid => root.appState.toggle(uid)
+                onVolumeChosen: volume => root.appState.setVolume(uid, volume)
+            }
+            footer: RowLayout {
+                width: ListView.view.width
+                height: implicitHeight + 16
+                spacing: 0
+                RowLayout {
+                    Layout.leftMargin: 14
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    spacing: 4
+                    Symbol { name: "arrow.clockwise.circle"; size: 11; color: root.colors.secondary }
+                    Text {
+                        // Longer than the original's, it takes two lines where one does not fit.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        wrapMode: Text.Wrap
+                        text: Texts.footer
+                        color: root.colors.secondary
+                        font.pixelSize: 11
+                    }
+                }
+                ToolButton {
+                    id: support
+                    objectName: "supportButton"
+                    Layout.rightMargin: 14
+                    flat: true
+                    padding: 0
+                    ToolTip.visible: hovered
+                    ToolTip.text: Texts.supportTooltip
+                    scale: hovered ? 1.05 : 1.0
+                    Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                    contentItem: RowLayout {
+                        spacing: 4
+                        Symbol {
+                            name: "cup.and.saucer.fill"
+                            size: 10
+                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                        }
+                        Text {
+                            text: Texts.support
+                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                        }
+                    }
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle {
+                        radius: 5
+                        color: support.hovered ? Qt.rgba(root.colors.accent.r, root.colors.accent.g,
+                                                         root.colors.accent.b, 0.12)
+                                               : "transparent"
+                    }
+                    onClicked: root.supportRequested()
+                }
+            }
+        }
+    }
+}

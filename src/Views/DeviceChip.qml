@@ -1,0 +1,54 @@
+import QtQuick
+import Echomesh
+import QtQuick.Layouts
+
+// One member of the mix; the clock member is green with a CLOCK badge.
+Rectangle {
+    id: chip
+    required property string name
+    required property string transportSymbol
+    required property bool isPrimary
+
+    implicitWidth: content.implicitWidth + 15
+    implicitHeight: content.implicitHeight + 10
+    radius: height / 2
+    color: isPrimary ? PanelStyle.cardGreen : "white"
+    border.width: 0.5
+    border.color: isPrimary ? "transparent" : Qt.rgba(0, 0, 0, 0.1)
+
+    RowLayout {
+        id: content
+        x: 6
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        Symbol {
+            name: chip.transportSymbol
+            size: 12
+            color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.7)
+        }
+        Text {
+            text: chip.name
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.75)
+            font.pointSize: 11.5 * 72 / 96 // 11.5 px
+            font.weight: Font.Medium
+        }
+        Rectangle {
+            visible: chip.isPrimary
+            implicitWidth: badge.implicitWidth + 8
+            implicitHeight: badge.implicitHeight + 2
+            radius: 3
+            color: Qt.rgba(1, 1, 1, 0.22)
+            Text {
+                id: badge
+                anchors.centerIn: parent
+                text: Texts.clock
+                color: "white"
+                font.pixelSize: 9
+                font.weight: Font.Bold
+                font.letterSpacing: 0.4
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import Echomesh
+import QtQuick.Layouts
+
+// The welcome screen, until the user has confirmed it once.
+Item {
+    id: gate
+    signal allow()
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight + 48
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        width: parent.width - 64
+        spacing: 6
+
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 64
+            Layout.preferredHeight: 64
+            Layout.bottomMargin: 14
+            Rectangle {
+                // The tile's shadow: the system blue at 30 %, 4 down.
+                anchors.fill: parent
+                anchors.topMargin: 4
+                anchors.bottomMargin: -4
+                radius: 16
+                color: Qt.rgba(0, 0.478, 1, 0.3)
+                opacity: 0.6
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(0.306, 0.627, 1.0, 1) }
+                    GradientStop { position: 1; color: Qt.rgba(0.039, 0.435, 0.878, 1) }
+                }
+                border.color: Qt.rgba(1, 1, 1, 0.3)
+                border.width: 0.5
+            }
+            Symbol {
+                anchors.centerIn: parent
+                name: "headphones"
+                size: 30
+                color: "white"
+            }
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: Texts.welcomeTitle
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Qt.rgba(0, 0, 0, 0.88)
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.maximumWidth: 340
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            text: Texts.welcomeBody
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 17
+            color: Qt.rgba(0, 0, 0, 0.55)
+            font.pointSize: 12.5 * 72 / 96 // 12.5 px
+        }
+
+        ActionBarView {
+            objectName: "allowButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 18
+            text: Texts.allow
+            onClicked: gate.allow()
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            Layout.topMargin: 12
+            spacing: 4
+            Symbol {
+                name: "info.circle"
+                size: 10
+                color: Qt.rgba(0, 0, 0, 0.4)
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                text: Texts.welcomeFootnote
+                color: Qt.rgba(0, 0, 0, 0.4)
+                font.pointSize: 10.5 * 72 / 96 // 10.5 px
+            }
+        }
+    }
+}
