@@ -32,6 +32,8 @@ class PanelTextsObject : public QObject {
     Q_PROPERTY(QString welcomeFootnote MEMBER welcomeFootnote_ CONSTANT)
     Q_PROPERTY(QString aggregateCardTitle MEMBER aggregateCardTitle_ CONSTANT)
     Q_PROPERTY(QString clock MEMBER clock_ CONSTANT)
+    // Where the Support button leads; set when the program is built.
+    Q_PROPERTY(QString donationAddress MEMBER donationAddress_ CONSTANT)
 
   public:
     using QObject::QObject;
@@ -55,6 +57,7 @@ class PanelTextsObject : public QObject {
     QString welcomeFootnote_ = PanelTexts::welcomeFootnote;
     QString aggregateCardTitle_ = aggregateCardTitle;
     QString clock_ = clockBadge;
+    QString donationAddress_ = ECHOMESH_DONATION_URL;
 };
 
 } // namespace echomesh

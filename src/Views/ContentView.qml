@@ -9,8 +9,7 @@ import QtQuick.Layouts
 Item {
     id: root
     required property AppStateBridge appState
-    // Opens the donation page.
-    signal supportRequested()
+    // The quit button: the program ends as it always does, giving the default output back.
     signal quitRequested()
 
     readonly property PanelPalette colors: PanelPalette {}
@@ -241,6 +240,7 @@ Item {
                 font.weight: Font.Medium
             }
             delegate: DeviceRowView {
+                objectName: "row-" + uid
                 width: ListView.view.width
                 colors: root.colors
                 onToggled: uid => root.appState.toggle(uid)
@@ -300,7 +300,7 @@ Item {
                                                          root.colors.accent.b, 0.12)
                                                : "transparent"
                     }
-                    onClicked: root.supportRequested()
+                    onClicked: Qt.openUrlExternally(Texts.donationAddress)
                 }
             }
         }

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Desktop/AppStateBridge.h"
+#include "Desktop/SymbolImageProvider.h"
+#include "Preview/PreviewScenes.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace echomesh::testing {
+
+// The panel's QML over a scripted world, in an off-screen window. Whatever QML warns about
+// while the test runs fails it.
+class PanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        warnings().clear();
+        previous_ = qInstallMessageHandler(&PanelTest::collect);
+    }
+
+    void TearDown() override {
+        view.reset();
+        bridge.reset();
+        qInstallMessageHandler(previous_);
+        for (const auto& warning : warnings()) {
+            ADD_FAILURE() << "QML warned: " << warning;
+        }
+    }
+
+    // Shows the panel for the world as it is now.
+    void show() {
+        bridge = std::make_unique<AppStateBridge>(*world.state, world.manager, world.defaults,
+                                                  world.center);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImageProvider("symbols", new SymbolImageProvider);
+        view->setInitialProperties({{"appState", QVariant::fromValue(bridge.get())}});
+        view->setResizeMode(QQuickView::SizeViewToRootObject);
+        view->setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
+        view->show();
+        settle();
+    }
+
+    // Lets the world's waits pass and the window lay itself out.
+    void settle() {
+        world.settle();
+        if (!view) {
+            return;
+        }
+        QCoreApplication::processEvents();
+        if (auto* root = view->rootObject()) {
+            view->resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // By object name, through the visual tree: a list's delegates are no QObject children.
+    QQuickItem* item(const QString& name) const { return find(view->rootObject(), name); }
+
+    static QQuickItem* find(QQuickItem* from, const QString& name) {
+        if (from == nullptr || from->objectName() == name) {
+            return from;
+        }
+        for (auto* child : from->childItems()) {
+            if (auto* found = find(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    QPoint centreOf(const QQuickItem* target) const {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+
+    void click(const QQuickItem* target) {
+        if (target == nullptr) {
+            ADD_FAILURE() << "nothing to click";
+            return;
+        }
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(target));
+        settle();
+    }
+
+    PreviewWorld world;
+    std::unique_ptr<AppStateBridge> bridge;
+    std::unique_ptr<QQuickView> view;
+
+  private:
+    static std::vector<std::string>& warnings() {
+        static std::vector<std::string> collected;
+        return collected;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            warnings().push_back(message.toStdString());
+        }
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace echomesh::testing

@@ -1,0 +1,169 @@
+#include "Desktop/PanelHarness.h"
+
+#include <QSignalSpy>
+#include <cmath>
+
+namespace echomesh::testing {
+namespace {
+
+class Panel : public PanelTest {
+  protected:
+    // Speakers (the default), a USB DAC and Bluetooth headphones.
+    void threeOutputs() {
+        const auto speakers = world.addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
+        world.addOutput("usb", "USB DAC", TransportType::usb, 44100);
+        world.addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
+        world.hardware.makeDefaultOutput(speakers);
+    }
+
+    void shareAll() {
+        for (const auto* uid : {"builtin", "usb", "bt"}) {
+            world.state->toggle(uid);
+        }
+        world.state->fuse();
+        settle();
+    }
+};
+
+TEST_F(Panel, ARowTogglesItsDeviceUnlessItIsDisabled) {
+    threeOutputs();
+    world.start();
+    show();
+    click(item("row-bt"));
+    EXPECT_TRUE(world.state->selectedUIDs().contains("bt"));
+    click(item("row-bt"));
+    EXPECT_FALSE(world.state->selectedUIDs().contains("bt"));
+
+    shareAll();
+    auto* speakers = item("row-builtin");
+    ASSERT_NE(speakers, nullptr);
+    ASSERT_TRUE(speakers->property("disabled").toBool());
+    QSignalSpy toggled(speakers, SIGNAL(toggled(QString)));
+    click(speakers);
+    EXPECT_EQ(toggled.count(), 0);
+}
+
+TEST_F(Panel, AVolumeIsReportedOnceWhenTheDragEnds) {
+    threeOutputs();
+    world.start();
+    world.state->setVolume("usb", 0.5F);
+    shareAll();
+    show();
+    auto* slider = find(item("row-usb"), "volumeSlider");
+    ASSERT_NE(slider, nullptr);
+    auto* handle = slider->property("handle").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    const auto track = slider->property("availableWidth").toReal() - handle->width();
+    const auto start = centreOf(handle);
+    const auto writes = world.defaults.writeCount();
+
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 6; ++step) {
+        QTest::mouseMove(view.get(),
+                         start + QPoint(static_cast<int>(std::lround(track * 0.05 * step)), 0));
+    }
+    EXPECT_EQ(world.defaults.writeCount(), writes); // nothing while dragging
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {},
+                        start + QPoint(static_cast<int>(std::lround(track * 0.3)), 0));
+    settle();
+
+    EXPECT_EQ(world.defaults.writeCount(), writes + 1);
+    EXPECT_NEAR(world.state->deviceVolumes().at("usb"), 0.8F, 0.02F);
+}
+
+TEST_F(Panel, AllowShowsTheWorkingPanelForGood) {
+    threeOutputs();
+    world.start(true);
+    show();
+    ASSERT_NE(item("welcomeGate"), nullptr);
+    ASSERT_TRUE(item("welcomeGate")->isVisible());
+    EXPECT_FALSE(item("subtitle")->isVisible());
+
+    click(item("allowButton"));
+    EXPECT_EQ(world.defaults.boolValue(DefaultsKeys::welcomeShown), true);
+    EXPECT_FALSE(item("welcomeGate")->isVisible());
+    EXPECT_TRUE(item("subtitle")->isVisible());
+}
+
+TEST_F(Panel, DismissClearsTheEventAndLeavesTheMix) {
+    threeOutputs();
+    world.start();
+    shareAll();
+    world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
+    show();
+    auto* banner = item("disconnectBanner");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible());
+
+    click(find(banner, "bannerAction1"));
+    EXPECT_EQ(world.state->disconnectEvent(), std::nullopt);
+    EXPECT_TRUE(world.state->aggregate().has_value());
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(Panel, TheSwitchNeedsTwoReadyDevicesAndGivesWayWhileBusy) {
+    threeOutputs();
+    world.start();
+    world.state->toggle("usb");
+    show();
+    auto* toggle = item("shareSwitch");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isEnabled());
+
+    world.state->toggle("builtin");
+    settle();
+    ASSERT_TRUE(toggle->isEnabled());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(toggle));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(world.state->busy());
+    EXPECT_FALSE(toggle->isVisible());
+    EXPECT_TRUE(item("busyIndicator")->isVisible());
+
+    settle(); // the fuse's wait passes
+    EXPECT_TRUE(world.state->aggregate().has_value());
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+}
+
+TEST_F(Panel, TheListIsAsTallAsItsContentUpTo340) {
+    threeOutputs();
+    world.start();
+    show();
+    auto* list = item("deviceList");
+    ASSERT_NE(list, nullptr);
+    const auto contentHeight = list->property("contentHeight").toReal();
+    ASSERT_LT(contentHeight, 340);
+    EXPECT_DOUBLE_EQ(list->height(), contentHeight);
+
+    for (int index = 0; index < 10; ++index) {
+        world.addOutput("hdmi" + std::to_string(index), "Monitor", TransportType::hdmi, 48000);
+    }
+    settle();
+    EXPECT_GT(list->property("contentHeight").toReal(), 340);
+    EXPECT_DOUBLE_EQ(list->height(), 340);
+}
+
+TEST_F(Panel, ABannerAppearingReportsTheNewSize) {
+    threeOutputs();
+    world.start();
+    std::vector<Size> sizes;
+    world.center.addObserver(popoverSizeChanged, [&sizes](const Notification& notification) {
+        sizes.push_back(std::any_cast<Size>(notification.object));
+    });
+    show();
+    ASSERT_FALSE(sizes.empty());
+    const auto before = sizes.back();
+    EXPECT_EQ(before.width, 320);
+
+    world.hardware.failFunction(SimulatedAudioHardware::Function::createAggregateDevice,
+                                kAudio_ParamError);
+    world.state->toggle("usb");
+    world.state->toggle("bt");
+    world.state->fuse();
+    settle();
+    ASSERT_TRUE(item("errorBanner")->isVisible());
+    EXPECT_GT(sizes.back().height, before.height);
+}
+
+} // namespace
+} // namespace echomesh::testing
