@@ -1,13 +1,10 @@
 #include "Desktop/PanelStyle.h"
 
 #include "Views/AggregateCardModel.h"
-#include "Views/AudioMeterGeometry.h"
 #include "Views/BannerStyle.h"
 #include "Views/ContentViewModel.h"
 #include "Views/DeviceRowModel.h"
 #include "Views/NumberText.h"
-
-#include <QRectF>
 
 namespace echomesh {
 
@@ -81,14 +78,6 @@ QString PanelStyle::speakerSymbol(float volume) const {
 
 qreal PanelStyle::listHeight(qreal contentHeight) const {
     return scrollAreaHeight(contentHeight).value_or(0);
-}
-
-QVariantList PanelStyle::meterBars(double width, double height, double seconds) const {
-    QVariantList bars;
-    for (const auto& bar : echomesh::meterBars({width, height}, seconds)) {
-        bars.push_back(QRectF(bar.origin.x, bar.origin.y, bar.size.width, bar.size.height));
-    }
-    return bars;
 }
 
 } // namespace echomesh

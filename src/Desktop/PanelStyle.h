@@ -41,8 +41,6 @@ class PanelStyle : public QObject {
     Q_INVOKABLE QString speakerSymbol(float volume) const;
     // The list's height for the measured height of its content; 0 while unmeasured.
     Q_INVOKABLE qreal listHeight(qreal contentHeight) const;
-    // The meter's 36 bars as rectangles at `seconds`.
-    Q_INVOKABLE QVariantList meterBars(double width, double height, double seconds) const;
 };
 
 } // namespace echomesh

@@ -125,6 +125,29 @@ TEST_F(Panel, TheSwitchNeedsTwoReadyDevicesAndGivesWayWhileBusy) {
     EXPECT_TRUE(toggle->property("checked").toBool());
 }
 
+TEST_F(Panel, TheMeterRunsOnlyWhileItCanBeSeen) {
+    threeOutputs();
+    world.start();
+    shareAll();
+    show();
+    auto* meter = item("meter");
+    ASSERT_NE(meter, nullptr);
+    auto* clock = meter->findChild<QObject*>("meterClock");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->property("running").toBool());
+
+    view->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(clock->property("running").toBool());
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clock->property("running").toBool());
+
+    world.state->reset();
+    settle();
+    EXPECT_FALSE(clock->property("running").toBool());
+}
+
 TEST_F(Panel, TheListIsAsTallAsItsContentUpTo340) {
     threeOutputs();
     world.start();
