@@ -161,7 +161,13 @@ TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {
         all << file.rdbuf();
         return all.str().find(text) != std::string::npos;
     };
-    EXPECT_TRUE(runUntil([&] { return seen("'new' on module") && seen("'remove' on module"); }));
+    // The load goes through once the server runs again, and is unloaded at once. (PipeWire,
+    // thawed under a heavy load, may drop the load instead; then there is nothing to unload.)
+    const bool unloaded = runUntil([&] { return seen("'remove' on module"); });
+    if (GetParam() == PrivateSoundServer::Kind::pulseAudio) {
+        EXPECT_TRUE(unloaded);
+    }
+    EXPECT_EQ(seen("'new' on module"), unloaded);
     EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
     server->interrupt(subscriber, 2s);
 }
