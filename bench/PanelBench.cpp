@@ -3,6 +3,7 @@
 // with the QML loaded.
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/QtConversions.h"
 #include "Desktop/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
@@ -55,19 +56,6 @@ struct BusyPanel {
     std::unique_ptr<AppStateBridge> bridge;
 };
 
-// By object name through the visual tree.
-QQuickItem* find(QQuickItem* from, const QString& name) {
-    if (from == nullptr || from->objectName() == name) {
-        return from;
-    }
-    for (auto* child : from->childItems()) {
-        if (auto* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // Showing and drawing one frame: grabbing the window renders it.
 void showAndDraw(QQuickView& view) {
     view.show();
@@ -101,7 +89,7 @@ void meterFrame(benchmark::State& state) {
     BusyPanel panel;
     const auto view = panel.load();
     showAndDraw(*view);
-    if (find(view->rootObject(), "meter") == nullptr) {
+    if (findItem(view->rootObject(), "meter") == nullptr) {
         state.SkipWithError("the panel shows no meter");
         return;
     }

@@ -1,5 +1,6 @@
 #include "Desktop/AudioMeterItem.h"
 
+#include "Desktop/QtConversions.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/AudioMeterGeometry.h"
 
@@ -7,15 +8,6 @@
 #include <QPainter>
 
 namespace echomesh {
-
-namespace {
-
-QColor qcolor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.opacity));
-}
-
-} // namespace
 
 AudioMeterItem::AudioMeterItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -33,8 +25,8 @@ void AudioMeterItem::setSeconds(qreal seconds) {
 void AudioMeterItem::paint(QPainter* painter) {
     // Light green at the top of the canvas, card green at its bottom, for every bar alike.
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, qcolor(lightGreen));
-    gradient.setColorAt(1, qcolor(cardGreen));
+    gradient.setColorAt(0, toQColor(lightGreen));
+    gradient.setColorAt(1, toQColor(cardGreen));
     painter->setPen(Qt::NoPen);
     painter->setBrush(gradient);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,6 @@
 #include "Desktop/PanelStyle.h"
 
+#include "Desktop/QtConversions.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/BannerStyle.h"
 #include "Views/ContentViewModel.h"
@@ -8,52 +9,39 @@
 
 namespace echomesh {
 
-namespace {
-
-QColor qcolor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.opacity));
-}
-
-Color color(const QColor& qcolor) {
-    return {qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
-}
-
-} // namespace
-
 QColor PanelStyle::cardGreen() {
-    return qcolor(echomesh::cardGreen);
+    return toQColor(echomesh::cardGreen);
 }
 
 QColor PanelStyle::titleGreen() {
-    return qcolor(echomesh::titleGreen);
+    return toQColor(echomesh::titleGreen);
 }
 
 QColor PanelStyle::lightGreen() {
-    return qcolor(echomesh::lightGreen);
+    return toQColor(echomesh::lightGreen);
 }
 
 QColor PanelStyle::systemBlue() {
-    return qcolor(echomesh::systemBlue);
+    return toQColor(echomesh::systemBlue);
 }
 
 QColor PanelStyle::systemOrange() {
-    return qcolor(echomesh::systemOrange);
+    return toQColor(echomesh::systemOrange);
 }
 
 QVariantMap PanelStyle::bannerColors(int tone) const {
     const auto index = static_cast<std::size_t>(std::clamp(tone, 0, 3));
     const auto colors = echomesh::colors(allBannerTones[index]);
-    return {{"bg", qcolor(colors.bg)},
-            {"stroke", qcolor(colors.stroke)},
-            {"titleColor", qcolor(colors.titleColor)}};
+    return {{"bg", toQColor(colors.bg)},
+            {"stroke", toQColor(colors.stroke)},
+            {"titleColor", toQColor(colors.titleColor)}};
 }
 
 QVariantMap PanelStyle::bannerButtonLook(bool primary, const QColor& titleColor,
                                          bool pressed) const {
-    const auto look = echomesh::bannerButtonLook(primary, color(titleColor), pressed);
-    return {{"background", qcolor(look.background)},
-            {"text", qcolor(look.text)},
+    const auto look = echomesh::bannerButtonLook(primary, fromQColor(titleColor), pressed);
+    return {{"background", toQColor(look.background)},
+            {"text", toQColor(look.text)},
             {"opacity", look.opacity}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/QtConversions.h"
 #include "Desktop/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
@@ -61,20 +62,9 @@ class PanelTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    // By object name, through the visual tree: a list's delegates are no QObject children.
-    QQuickItem* item(const QString& name) const { return find(view->rootObject(), name); }
+    QQuickItem* item(const QString& name) const { return findItem(view->rootObject(), name); }
 
-    static QQuickItem* find(QQuickItem* from, const QString& name) {
-        if (from == nullptr || from->objectName() == name) {
-            return from;
-        }
-        for (auto* child : from->childItems()) {
-            if (auto* found = find(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    static QQuickItem* find(QQuickItem* from, const QString& name) { return findItem(from, name); }
 
     QPoint centreOf(const QQuickItem* target) const {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
