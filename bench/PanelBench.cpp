@@ -3,6 +3,7 @@
 // with the QML loaded.
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/AudioMeterItem.h"
 #include "Desktop/QtConversions.h"
 #include "Desktop/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
@@ -10,6 +11,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -83,9 +86,23 @@ void panelLaterShow(benchmark::State& state) {
     }
 }
 
-// The CPU time the panel takes per frame over a second of real frames while the meter runs:
-// the meter is the only thing that moves, so this is what its frames cost.
-void meterFrame(benchmark::State& state) {
+// The meter's own frame: its bars for a later moment, painted into an image of the card's
+// meter size, as Qt asks of a painted item.
+void meterPaint(benchmark::State& state) {
+    AudioMeterItem meter;
+    meter.setSize({250, 18});
+    QImage image(250, 18, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        meter.setSeconds(meter.seconds() + 1.0 / 60);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        meter.paint(&painter);
+    }
+}
+
+// The CPU time the whole process takes per frame over a second of real frames while the meter
+// runs: scene graph, software rendering and the off-screen window included.
+void panelFrameWhileMeterRuns(benchmark::State& state) {
     BusyPanel panel;
     const auto view = panel.load();
     showAndDraw(*view);
@@ -125,7 +142,8 @@ void residentMemoryWithPanel(benchmark::State& state) {
 
 BENCHMARK(panelFirstLoadAndFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(panelLaterShow)->Unit(benchmark::kMillisecond);
-BENCHMARK(meterFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(meterPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(panelFrameWhileMeterRuns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(residentMemoryWithPanel)->Iterations(1);
 
 } // namespace
