@@ -154,6 +154,30 @@ Item {
                     visible: !root.appState.busy
                     checked: root.appState.shareSwitchOn
                     enabled: root.appState.shareSwitchEnabled
+                    // A switch that reads at a glance: blue when on, grey when off, faded when
+                    // it cannot be used.
+                    indicator: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 24
+                        x: shareSwitch.leftPadding
+                        y: (shareSwitch.height - height) / 2
+                        radius: height / 2
+                        opacity: shareSwitch.enabled ? 1 : 0.4
+                        color: shareSwitch.checked ? PanelStyle.systemBlue
+                                                   : Qt.rgba(root.colors.secondary.r,
+                                                             root.colors.secondary.g,
+                                                             root.colors.secondary.b, 0.35)
+                        Behavior on color { ColorAnimation { duration: 150 } }
+                        Rectangle {
+                            width: 20
+                            height: 20
+                            radius: 10
+                            y: 2
+                            x: shareSwitch.checked ? parent.width - width - 2 : 2
+                            color: "white"
+                            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                        }
+                    }
                     onToggled: {
                         root.appState.setShareAudio(checked);
                         checked = Qt.binding(() => root.appState.shareSwitchOn);
@@ -227,6 +251,17 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: root.appState.devices
+            // The list's changes settle with a spring (0.35 s, lightly damped); sizes change at
+            // once, so the panel's reported size never lags.
+            add: Transition {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutCubic }
+            }
+            remove: Transition {
+                NumberAnimation { property: "opacity"; to: 0; duration: 250; easing.type: Easing.OutCubic }
+            }
+            displaced: Transition {
+                NumberAnimation { property: "y"; duration: 350; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            }
             section.property: "section"
             section.delegate: Text {
                 required property string section

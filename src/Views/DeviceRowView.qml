@@ -68,6 +68,8 @@ Item {
             color: row.highlighted ? PanelStyle.systemBlue
                                    : Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
                                              row.colors.secondary.b, 0.15)
+            // A toggle settles as a quick spring (0.25 s).
+            Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
             Symbol {
                 anchors.centerIn: parent
                 name: row.transportSymbol
