@@ -14,6 +14,20 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
+// The fields a device row is made from; the others leave the list as it is.
+bool shapesRows(AppState::Field field) {
+    switch (field) {
+    case AppState::Field::devices:
+    case AppState::Field::selectedUIDs:
+    case AppState::Field::aggregate:
+    case AppState::Field::defaultDeviceUID:
+    case AppState::Field::deviceVolumes:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 AppStateBridge::AppStateBridge(AppState& state, AudioDeviceManager& manager,
@@ -61,7 +75,9 @@ void AppStateBridge::stateChanged(AppState::Field field) {
         emit soundServerReachableChanged();
         break;
     }
-    updateDevices();
+    if (shapesRows(field)) {
+        updateDevices();
+    }
     emit panelChanged();
 }
 

@@ -146,13 +146,7 @@ Task AppState::rebuildWithoutDisconnected() {
     const auto mix = *aggregate_;
     const auto remainingUIDs = remainingMemberUIDs(mix, *disconnectEvent_);
 
-    std::vector<AudioDevice> candidates;
-    std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(candidates),
-                 [&](const AudioDevice& device) {
-                     return std::find(remainingUIDs.begin(), remainingUIDs.end(), device.uid) !=
-                            remainingUIDs.end();
-                 });
-    const auto primary = primaryDevice(candidates);
+    const auto primary = primaryDevice(listedAmong(devices_, remainingUIDs));
 
     // With fewer than two members left, or none of them connected to be the clock, there is
     // no mix to rebuild: sharing ends as if switched off.
@@ -261,19 +255,13 @@ void AppState::restoreLostMixIfDue() {
     std::vector<std::string> back;
     std::copy_if(lost.deviceUIDs.begin(), lost.deviceUIDs.end(), std::back_inserter(back),
                  [this](const std::string& uid) { return firstWithUID(devices_, uid) != nullptr; });
-    if (back.size() >= 2) {
+    if (remainsAMix(back)) {
         restoreMix(*std::exchange(serverReturn_->lostMix, std::nullopt), std::move(back));
     }
 }
 
 Task AppState::restoreMix(AggregateState lost, std::vector<std::string> memberUIDs) {
-    std::vector<AudioDevice> members;
-    std::copy_if(devices_.begin(), devices_.end(), std::back_inserter(members),
-                 [&memberUIDs](const AudioDevice& device) {
-                     return std::find(memberUIDs.begin(), memberUIDs.end(), device.uid) !=
-                            memberUIDs.end();
-                 });
-    const auto primary = *primaryDevice(members);
+    const auto primary = *primaryDevice(listedAmong(devices_, memberUIDs));
     assign(busy_, true, Field::busy);
     assign(errorMessage_, std::nullopt, Field::errorMessage);
 
