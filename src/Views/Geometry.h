@@ -24,6 +24,12 @@ struct Rect {
     constexpr double minX() const { return origin.x; }
     constexpr double maxX() const { return origin.x + size.width; }
     constexpr double minY() const { return origin.y; }
+    constexpr double maxY() const { return origin.y + size.height; }
+    constexpr double midY() const { return origin.y + size.height / 2; }
+    // The minimum edges count as inside, the maximum edges as outside.
+    constexpr bool contains(Point point) const {
+        return point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
+    }
 
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };

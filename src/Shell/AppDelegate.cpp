@@ -1,0 +1,144 @@
+#include "Shell/AppDelegate.h"
+
+#include "Views/PanelPlacement.h"
+
+#include <any>
+
+namespace echomesh {
+
+AppDelegate::AppDelegate(MainLoop& mainLoop, NotificationCenter& center, Platform platform)
+    : mainLoop_(mainLoop), center_(center), platform_(platform) {}
+
+AppDelegate::~AppDelegate() {
+    for (const auto token : observers_) {
+        center_.removeObserver(token);
+    }
+    platform_.hotKey.action = nullptr;
+}
+
+void AppDelegate::applicationDidFinishLaunching(AppState& state) {
+    appState_ = &state;
+    updateIcon();
+    observers_.push_back(
+        center_.addObserver(echomeshStateChanged, [this](const Notification&) { updateIcon(); }));
+    observers_.push_back(center_.addObserver(
+        popoverSizeChanged, [this](const Notification& note) { handleSizeChange(note); }));
+    platform_.hotKey.action = [weak = std::weak_ptr<AppDelegate*>(lifetime_)] {
+        if (const auto self = weak.lock()) {
+            (*self)->hotKeyAction();
+        }
+    };
+    platform_.hotKey.registerHotKey();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    platform_.hotKey.unregisterHotKey();
+    if (eventMonitor_) {
+        platform_.monitors.removeMonitor(*eventMonitor_);
+        eventMonitor_.reset();
+    }
+    if (appState_ != nullptr) {
+        appState_->handleTermination();
+    }
+}
+
+void AppDelegate::updateIcon() {
+    const bool active = appState_ != nullptr && appState_->aggregate().has_value();
+    platform_.statusItem.setTitle(StatusTitle::forSharing(active));
+}
+
+void AppDelegate::hotKeyAction() {
+    if (appState_ == nullptr || appState_->busy()) {
+        return;
+    }
+    if (appState_->aggregate()) {
+        appState_->reset();
+    } else if (appState_->connectedSelected().size() >= 2) {
+        appState_->fuse();
+    } else {
+        showPanel();
+    }
+}
+
+void AppDelegate::togglePanel() {
+    if (platform_.panel.isVisible()) {
+        closePanel();
+    } else if (!closedByIconClick()) {
+        showPanel();
+    }
+}
+
+bool AppDelegate::closedByIconClick() const {
+    // Where the tray tells no icon geometry, a click on the icon reaches the monitor first and
+    // closes the panel; the same click must not open it again.
+    return outsideCloseTime_ && !platform_.statusItem.buttonFrame() &&
+           mainLoop_.now() - *outsideCloseTime_ < iconClickWindow;
+}
+
+void AppDelegate::showPanel() {
+    pointerAnchor_ = Rect{platform_.screens.mouseLocation(), {}};
+    repositionPanel();
+    platform_.panel.orderFrontRegardless();
+    mainLoop_.postAfter(monitorDelay, [weak = std::weak_ptr<AppDelegate*>(lifetime_)] {
+        if (const auto self = weak.lock()) {
+            (*self)->armMonitor();
+        }
+    });
+}
+
+void AppDelegate::armMonitor() {
+    if (!platform_.panel.isVisible()) {
+        return;
+    }
+    if (eventMonitor_) {
+        platform_.monitors.removeMonitor(*eventMonitor_);
+        eventMonitor_.reset();
+    }
+    eventMonitor_ =
+        platform_.monitors.addGlobalMonitor([weak = std::weak_ptr<AppDelegate*>(lifetime_)] {
+            if (const auto self = weak.lock()) {
+                (*self)->outsideClick();
+            }
+        });
+}
+
+void AppDelegate::outsideClick() {
+    const auto mouse = platform_.screens.mouseLocation();
+    if (platform_.panel.frame().contains(mouse)) {
+        return;
+    }
+    // Our own monitor also sees clicks on the tray icon; those belong to togglePanel.
+    if (const auto icon = platform_.statusItem.buttonFrame(); icon && icon->contains(mouse)) {
+        return;
+    }
+    closePanel();
+    outsideCloseTime_ = mainLoop_.now();
+}
+
+void AppDelegate::closePanel() {
+    platform_.panel.orderOut();
+    if (eventMonitor_) {
+        platform_.monitors.removeMonitor(*eventMonitor_);
+        eventMonitor_.reset();
+    }
+}
+
+void AppDelegate::repositionPanel() {
+    const auto anchor = platform_.statusItem.buttonFrame().value_or(pointerAnchor_);
+    const Point anchorPoint{anchor.maxX(), anchor.midY()};
+    platform_.panel.setFrame(PanelPlacement::frame(anchor, currentContentSize_,
+                                                   platform_.screens.visibleFrameAt(anchorPoint)));
+}
+
+void AppDelegate::handleSizeChange(const Notification& notification) {
+    const auto* size = std::any_cast<Size>(&notification.object);
+    if (size == nullptr) {
+        return;
+    }
+    currentContentSize_ = *size;
+    if (platform_.panel.isVisible()) {
+        repositionPanel();
+    }
+}
+
+} // namespace echomesh

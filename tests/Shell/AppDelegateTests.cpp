@@ -1,0 +1,272 @@
+#include "Shell/AppDelegate.h"
+#include "Shell/ShellFakes.h"
+#include "State/AppStateFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class AppDelegateTest : public ThreeOutputsTest {
+  protected:
+    void launch() {
+        makeState();
+        delegate.applicationDidFinishLaunching(*state);
+    }
+
+    // Lets the monitor's delay pass without running the state's waits to their end.
+    void pass(std::chrono::milliseconds delay) {
+        loop.advance(delay);
+        loop.runPending();
+    }
+
+    void showArmed() {
+        delegate.showPanel();
+        pass(AppDelegate::monitorDelay);
+        ASSERT_TRUE(delegate.hasEventMonitor());
+    }
+
+    ShellLog log;
+    FakeStatusItem statusItem;
+    FakePanelWindow panel;
+    FakeScreens screens;
+    FakeEventMonitors monitors{log};
+    FakeGlobalHotKey hotKey{loop, log};
+    AppDelegate delegate{loop, center, {statusItem, panel, screens, monitors, hotKey}};
+};
+
+TEST_F(AppDelegateTest, LaunchShowsThePlainTitleAndRegistersTheHotKey) {
+    launch();
+
+    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+    EXPECT_FALSE(panel.visible);
+    EXPECT_TRUE(hotKey.registered);
+    EXPECT_EQ(delegate.currentContentSize(), (Size{320, 520}));
+}
+
+TEST_F(AppDelegateTest, TitleFollowsFuseAndResetButNotAFailedFuse) {
+    launch();
+    select({"usb", "bt"});
+
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareUnspecifiedError);
+    state->fuse();
+    loop.runUntilIdle();
+    ASSERT_TRUE(state->errorMessage().has_value());
+    EXPECT_EQ(statusItem.title.text, "EMX");
+    hardware.clearFailures();
+
+    state->fuse();
+    loop.runUntilIdle();
+    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX \u25CF", systemGreen}));
+
+    state->reset();
+    loop.runUntilIdle();
+    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+}
+
+TEST_F(AppDelegateTest, HotKeyFusesResetsOrShowsThePanel) {
+    launch();
+
+    // One connected selected output, and one selected that is not listed: the panel.
+    select({"usb"});
+    defaults.setStringArray(DefaultsKeys::selectedUIDs, {"usb", "gone"});
+    makeState();
+    delegate.applicationDidFinishLaunching(*state);
+    hotKey.press();
+    loop.runPending();
+    EXPECT_TRUE(panel.visible);
+    EXPECT_THAT(audioChanges(), IsEmpty());
+    delegate.closePanel();
+
+    // Two: a fuse, the panel stays hidden.
+    select({"bt"});
+    hotKey.press();
+    loop.runUntilIdle();
+    EXPECT_TRUE(state->aggregate().has_value());
+    EXPECT_FALSE(panel.visible);
+
+    // A mix: a reset.
+    hotKey.press();
+    loop.runUntilIdle();
+    EXPECT_FALSE(state->aggregate().has_value());
+    EXPECT_FALSE(panel.visible);
+}
+
+TEST_F(AppDelegateTest, HotKeyWhileBusyStartsNothing) {
+    launch();
+    select({"usb", "bt"});
+    state->fuse();
+    ASSERT_TRUE(state->busy());
+
+    hotKey.press();
+    hotKey.press();
+    loop.runUntilIdle();
+
+    EXPECT_TRUE(state->aggregate().has_value());
+    EXPECT_EQ(hardware.calls(Function::createAggregateDevice).size(), 1U);
+    EXPECT_FALSE(panel.visible);
+}
+
+TEST_F(AppDelegateTest, PressesRunInOrderEachOnItsOwnTurnAndNotAfterRelease) {
+    std::vector<int> runs;
+    hotKey.registerHotKey();
+    hotKey.action = [&] { runs.push_back(static_cast<int>(runs.size())); };
+
+    hotKey.press();
+    hotKey.press();
+    EXPECT_THAT(runs, IsEmpty()); // never inside the platform's dispatch
+    loop.runOne();
+    EXPECT_THAT(runs, ElementsAre(0));
+    loop.runOne();
+    EXPECT_THAT(runs, ElementsAre(0, 1));
+
+    hotKey.unregisterHotKey();
+    hotKey.press();
+    loop.runUntilIdle();
+    EXPECT_EQ(runs.size(), 2U);
+}
+
+TEST_F(AppDelegateTest, PanelHangsUnderTheIconAndFollowsItsContentSize) {
+    launch();
+    delegate.showPanel();
+    // The icon's right edge at 700, its bottom at 24.
+    EXPECT_EQ(panel.currentFrame, (Rect{{380, 28}, {320, 520}}));
+
+    // Measured while shown: top and right edges stay.
+    center.post(popoverSizeChanged, Size{300, 410.5});
+    EXPECT_EQ(panel.currentFrame, (Rect{{400, 28}, {300, 410.5}}));
+
+    // Measured while hidden: kept for the next showing.
+    delegate.closePanel();
+    center.post(popoverSizeChanged, Size{360, 600});
+    EXPECT_EQ(panel.currentFrame.size, (Size{300, 410.5}));
+    center.post(popoverSizeChanged, std::string("not a size"));
+    delegate.showPanel();
+    EXPECT_EQ(panel.currentFrame, (Rect{{340, 28}, {360, 600}}));
+}
+
+TEST_F(AppDelegateTest, WithoutIconGeometryThePanelHangsFromThePointer) {
+    launch();
+    statusItem.frame.reset();
+    screens.mouse = {500, 10};
+
+    delegate.showPanel();
+    screens.mouse = {10, 300}; // moving away does not drag the panel along
+    center.post(popoverSizeChanged, Size{320, 400});
+
+    EXPECT_EQ(panel.currentFrame, (Rect{{180, 14}, {320, 400}}));
+}
+
+TEST_F(AppDelegateTest, ToggleTwiceWithinTheDelayLeavesNoMonitor) {
+    launch();
+    delegate.togglePanel();
+    pass(std::chrono::milliseconds(100));
+    delegate.togglePanel();
+    pass(std::chrono::milliseconds(100));
+
+    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(delegate.hasEventMonitor());
+    EXPECT_THAT(log.entries, ElementsAre("hot key registered"));
+}
+
+TEST_F(AppDelegateTest, ShowingWhileShownLeavesExactlyOneMonitor) {
+    launch();
+    showArmed();
+    statusItem.frame = Rect{{480, 0}, {20, 24}};
+    delegate.showPanel();
+    EXPECT_EQ(panel.currentFrame.origin, (Point{180, 28}));
+    pass(AppDelegate::monitorDelay);
+
+    EXPECT_TRUE(panel.visible);
+    EXPECT_EQ(monitors.handlers.size(), 1U);
+}
+
+TEST_F(AppDelegateTest, ClicksOutsideClosePanelClicksInsideAndOnTheIconDoNot) {
+    launch();
+    showArmed();
+
+    struct Case {
+        Point mouse;
+        bool closes;
+    };
+    // The panel spans x 380..700 and y 28..548; the icon x 680..700, y 0..24.
+    for (const auto& [mouse, closes] : std::vector<Case>{
+             {{380, 28}, false}, // minimum edges are inside
+             {{699, 547}, false},
+             {{690, 10}, false}, // the icon
+             {{700, 100}, true}, // maximum edges are outside
+             {{100, 100}, true},
+         }) {
+        if (!panel.visible) {
+            showArmed();
+        }
+        screens.mouse = mouse;
+        monitors.click();
+        EXPECT_EQ(!panel.visible, closes) << mouse.x << "," << mouse.y;
+        EXPECT_EQ(!delegate.hasEventMonitor(), closes);
+    }
+}
+
+TEST_F(AppDelegateTest, AClickOnAnIconWithoutGeometryClosesThePanelOnce) {
+    launch();
+    statusItem.frame.reset();
+    showArmed();
+
+    // The monitor sees the click on the icon first, then the tray host reports it.
+    monitors.click();
+    delegate.togglePanel();
+    EXPECT_FALSE(panel.visible);
+
+    pass(AppDelegate::iconClickWindow);
+    delegate.togglePanel();
+    EXPECT_TRUE(panel.visible);
+}
+
+TEST_F(AppDelegateTest, WithoutAMonitorThePanelStaysUntilToggled) {
+    launch();
+    monitors.available = false;
+    delegate.showPanel();
+    pass(AppDelegate::monitorDelay);
+
+    EXPECT_TRUE(panel.visible);
+    EXPECT_FALSE(delegate.hasEventMonitor());
+    delegate.togglePanel();
+    EXPECT_FALSE(panel.visible);
+}
+
+TEST_F(AppDelegateTest, TerminationReleasesTheHotKeyThenTheMonitorThenRestoresTheAudio) {
+    fusedState({"usb", "bt"});
+    delegate.applicationDidFinishLaunching(*state);
+    showArmed();
+    log.entries.clear();
+    log.context = [this] { return "after " + std::to_string(audioChanges().size()); };
+
+    delegate.applicationWillTerminate();
+
+    EXPECT_THAT(log.entries, ElementsAre("hot key released after 0", "monitor removed after 0"));
+    EXPECT_THAT(audioChanges(), ElementsAre("default builtin", ::testing::StartsWith("destroy")));
+    EXPECT_TRUE(panel.visible); // the process ends right after; nothing else is torn down
+}
+
+TEST(GlobalHotKeyFourCC, PacksUpToFourScalarValues) {
+    struct Case {
+        std::string text;
+        std::uint32_t code;
+    };
+    for (const auto& [text, code] : std::vector<Case>{
+             {"EMX1", 0x454D5831U},
+             {"AB", 0x4142U},
+             {"", 0U},
+             {"EMX1 and more", 0x454D5831U},
+             {"\u00E9A", 0xE941U},  // one scalar value, not its two UTF-8 bytes
+             {"\u0100A", 0x10041U}, // above 255: overlaps the next byte
+         }) {
+        EXPECT_EQ(GlobalHotKey::fourCC(text), code) << text;
+    }
+}
+
+} // namespace
+} // namespace echomesh

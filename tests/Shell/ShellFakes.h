@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Shell/GlobalHotKey.h"
+#include "Shell/ShellPlatform.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace echomesh {
+
+// The desktop's pieces as the shell sees them, each writing what happened to it in one log.
+struct ShellLog {
+    void add(const std::string& entry) {
+        entries.push_back(context ? entry + " " + context() : entry);
+    }
+
+    std::vector<std::string> entries;
+    // Appended to each entry: what else had happened by then.
+    std::function<std::string()> context;
+};
+
+class FakeStatusItem final : public StatusItem {
+  public:
+    void setTitle(const StatusTitle& newTitle) override { title = newTitle; }
+    std::optional<Rect> buttonFrame() const override { return frame; }
+
+    StatusTitle title;
+    std::optional<Rect> frame = Rect{{680, 0}, {20, 24}};
+};
+
+class FakePanelWindow final : public PanelWindow {
+  public:
+    bool isVisible() const override { return visible; }
+    void orderFrontRegardless() override { visible = true; }
+    void orderOut() override { visible = false; }
+    Rect frame() const override { return currentFrame; }
+    void setFrame(Rect newFrame) override { currentFrame = newFrame; }
+
+    bool visible = false;
+    Rect currentFrame{{0, 0}, {320, 520}};
+};
+
+class FakeScreens final : public Screens {
+  public:
+    Point mouseLocation() const override { return mouse; }
+    std::optional<Rect> visibleFrameAt(Point) const override { return visibleFrame; }
+
+    Point mouse;
+    std::optional<Rect> visibleFrame = Rect{{0, 24}, {800, 576}};
+};
+
+class FakeEventMonitors final : public EventMonitors {
+  public:
+    explicit FakeEventMonitors(ShellLog& log) : log_(log) {}
+
+    std::optional<Token> addGlobalMonitor(Handler handler) override {
+        if (!available) {
+            return std::nullopt;
+        }
+        handlers[next_] = std::move(handler);
+        log_.add("monitor added");
+        return next_++;
+    }
+    void removeMonitor(Token token) override {
+        handlers.erase(token);
+        log_.add("monitor removed");
+    }
+    // A mouse-down somewhere on the desktop.
+    void click() {
+        auto current = handlers;
+        for (auto& [token, handler] : current) {
+            handler();
+        }
+    }
+
+    bool available = true;
+    std::map<Token, Handler> handlers;
+
+  private:
+    ShellLog& log_;
+    Token next_ = 1;
+};
+
+class FakeGlobalHotKey final : public GlobalHotKey {
+  public:
+    FakeGlobalHotKey(MainLoop& mainLoop, ShellLog& log) : GlobalHotKey(mainLoop), log_(log) {}
+
+    void registerHotKey() override {
+        registered = true;
+        log_.add("hot key registered");
+    }
+    void unregisterHotKey() override {
+        registered = false;
+        log_.add("hot key released");
+    }
+    // The platform's dispatch of one press of the combination.
+    void press() {
+        if (registered) {
+            pressed();
+        }
+    }
+
+    bool registered = false;
+
+  private:
+    ShellLog& log_;
+};
+
+} // namespace echomesh
