@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Desktop/FloatingPanel.h"
+#include "Shell/ShellPlatform.h"
+
+#include <map>
+
+namespace echomesh {
+
+// Where clicks elsewhere cannot be watched (Wayland), the panel losing the focus stands in for
+// a click outside it.
+class ActivationEventMonitors final : public EventMonitors {
+  public:
+    explicit ActivationEventMonitors(FloatingPanel& panel);
+
+    std::optional<Token> addGlobalMonitor(Handler handler) override;
+    void removeMonitor(Token token) override { handlers_.erase(token); }
+
+  private:
+    std::map<Token, Handler> handlers_;
+    Token nextToken_ = 1;
+};
+
+} // namespace echomesh

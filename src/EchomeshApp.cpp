@@ -1,0 +1,108 @@
+#include "EchomeshApp.h"
+
+#include "Desktop/ActivationEventMonitors.h"
+#include "Desktop/UnavailableGlobalHotKey.h"
+#include "Desktop/X11EventMonitors.h"
+#include "Desktop/X11GlobalHotKey.h"
+#include "Services/Simulated/DemoDevices.h"
+#include "Services/Simulated/SimulatedAudioHardware.h"
+#include "Services/SoundServer/PulseAudioHardware.h"
+
+#include <QApplication>
+
+namespace echomesh {
+
+namespace {
+
+// How long a start waits for the sound server before it lists what it has.
+constexpr auto serverWaitAtStart = std::chrono::milliseconds(1500);
+
+PulseAudioHardware::Options serverOptions(const std::string& server) {
+    PulseAudioHardware::Options options;
+    options.server = server;
+    return options;
+}
+
+} // namespace
+
+EchomeshApp::EchomeshApp(EchomeshOptions options)
+    : options_(std::move(options)),
+      defaults_(options_.demo ? QStringLiteral("demo-settings.json") : options_.settingsFile),
+      notifier_(QStringLiteral("Echomesh")), center_(NotificationCenter::defaultCenter()) {
+    if (options_.demo) {
+        auto simulated = std::make_unique<SimulatedAudioHardware>();
+        addDemoDevices(*simulated);
+        hardware_ = std::move(simulated);
+    } else {
+        auto pulse = std::make_unique<PulseAudioHardware>(serverOptions(options_.server));
+        pulse->waitUntilConnected(serverWaitAtStart);
+        hardware_ = std::move(pulse);
+    }
+    manager_ = std::make_unique<AudioDeviceManager>(*hardware_, loop_);
+}
+
+EchomeshApp::~EchomeshApp() {
+    applicationWillTerminate();
+    delegate_.reset();
+}
+
+void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
+    if (onlyInstance) {
+        manager_->destroyLeftoverMultiOutputDevices({});
+    }
+    state_ = std::make_unique<AppState>(
+        AppState::Services{*manager_, loop_, defaults_, notifier_, center_});
+    // No main window: closing the panel never quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tray_ = std::make_unique<TrayStatusItem>();
+    connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
+    connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,
+            [this] { delegate_->showPanel(); });
+    connect(tray_.get(), &TrayStatusItem::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+
+    bridge_ = std::make_unique<AppStateBridge>(*state_, *manager_, defaults_, center_);
+    connect(tray_.get(), &TrayStatusItem::shareAudioRequested, bridge_.get(),
+            &AppStateBridge::setShareAudio);
+    connect(tray_.get(), &TrayStatusItem::rescanRequested, bridge_.get(), &AppStateBridge::refresh);
+    const auto followSwitch = [this] {
+        tray_->setShareAudio(bridge_->shareSwitchOn(), bridge_->shareSwitchEnabled());
+    };
+    connect(bridge_.get(), &AppStateBridge::panelChanged, this, followSwitch);
+    followSwitch();
+
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        x11_ = X11Connection::open();
+    }
+    panel_ = std::make_unique<FloatingPanel>(
+        *bridge_, x11_ != nullptr, [this] { return x11_ == nullptr || x11_->compositorRunning(); });
+    connect(panel_.get(), &FloatingPanel::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+    makeHotKeyAndMonitors();
+
+    delegate_ = std::make_unique<AppDelegate>(
+        loop_, center_, AppDelegate::Platform{*tray_, *panel_, screens_, *monitors_, *hotKey_});
+    delegate_->applicationDidFinishLaunching(*state_);
+    tray_->show();
+}
+
+void EchomeshApp::makeHotKeyAndMonitors() {
+    if (x11_) {
+        monitors_ = std::make_unique<X11EventMonitors>(*x11_);
+        hotKey_ = std::make_unique<X11GlobalHotKey>(loop_, *x11_);
+    } else {
+        monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
+        hotKey_ = std::make_unique<UnavailableGlobalHotKey>(loop_);
+    }
+}
+
+void EchomeshApp::applicationWillTerminate() {
+    if (terminated_ || !delegate_) {
+        return;
+    }
+    terminated_ = true;
+    delegate_->applicationWillTerminate();
+}
+
+} // namespace echomesh

@@ -1,0 +1,29 @@
+#include "Services/Simulated/DemoDevices.h"
+
+namespace echomesh {
+
+void addDemoDevices(SimulatedAudioHardware& hardware) {
+    const auto speakers = hardware.addDevice(SimulatedAudioHardware::outputDevice(
+        "demo.builtin", "Built-in Speakers", TransportType::builtIn, 48000));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.usb", "Modi USB DAC",
+                                                            TransportType::usb, 44100));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.hdmi", "DELL U2720Q",
+                                                            TransportType::hdmi, 48000));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.bluetooth", "WH-1000XM4",
+                                                            TransportType::bluetooth, 48000));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.airplay", "Living Room",
+                                                            TransportType::airPlay, 44100));
+    auto microphone = SimulatedAudioHardware::outputDevice("demo.microphone", "USB Microphone",
+                                                           TransportType::usb, 48000);
+    microphone.outputStreams = 0;
+    microphone.inputStreams = 1;
+    hardware.addDevice(std::move(microphone));
+    hardware.makeDefaultOutput(speakers);
+
+    auto& mix = hardware.aggregateTemplate();
+    mix.latency = 32;
+    mix.safetyOffset = 16;
+    mix.bufferFrameSizeRange = AudioValueRange{256, 4096};
+}
+
+} // namespace echomesh

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Services/Simulated/SimulatedAudioHardware.h"
+
+namespace echomesh {
+
+// A few outputs of every group for the demo mode: built-in speakers (the default output), a USB
+// DAC at 44.1 kHz, an HDMI monitor, Bluetooth headphones and an AirPlay speaker, and a USB
+// microphone that is no output. Mixes made from them report a plausible latency.
+void addDemoDevices(SimulatedAudioHardware& hardware);
+
+} // namespace echomesh
