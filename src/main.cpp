@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QtQml/qqmlextensionplugin.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(EchomeshPlugin)
@@ -27,23 +28,40 @@ void terminateAtExit() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Echomesh"));
-    QApplication::setApplicationVersion(QStringLiteral(ECHOMESH_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("com.echomesh.Echomesh"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Plays the system's sound on two or more outputs at once. Tick the outputs "
                        "in the panel of its tray icon and switch \"Share Audio\" on; "
                        "Control+Alt+D switches sharing on and off."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const auto help = parser.addHelpOption();
+    const auto version = parser.addVersionOption();
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Run on simulated outputs, without touching the sound server; the demo "
                        "keeps settings of its own."));
     parser.addOption(demo);
+    // Read before the application exists: --help and --version need no display.
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments << QString::fromLocal8Bit(argv[index]);
+    }
+    // Qt's own options are not known yet; whatever is wrong is reported once the application
+    // has taken them.
+    parser.parse(arguments);
+    if (parser.isSet(help)) {
+        std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                               QStringLiteral("echomesh"))));
+        return EXIT_SUCCESS;
+    }
+    if (parser.isSet(version)) {
+        std::printf("echomesh %s\n", ECHOMESH_VERSION);
+        return EXIT_SUCCESS;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Echomesh"));
+    QApplication::setApplicationVersion(QStringLiteral(ECHOMESH_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.echomesh.Echomesh"));
     parser.process(application);
 
     echomesh::EchomeshOptions options;

@@ -3,11 +3,7 @@
 #include "Runtime/SystemNotifier.h"
 #include "SoundServer/SoundServerFixture.h"
 #include "State/AppState.h"
-
-#include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
+#include "Support/ToneCheck.h"
 
 #include <gmock/gmock.h>
 
@@ -19,24 +15,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 class MultiOutput : public SoundServerTest {};
-
-// The root mean square of a raw recording of signed 16-bit samples, from 0 to 1.
-double rmsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    double sum = 0;
-    std::size_t count = 0;
-    for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
-        const auto low = static_cast<std::uint8_t>(bytes[offset]);
-        const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
-        const auto sample =
-            static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-        sum += static_cast<double>(sample) * sample;
-        ++count;
-    }
-    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count)) / 32768.0;
-}
 
 TEST_P(MultiOutput, BuildsFromTwoAndThreeMembersAndBecomesTheDefault) {
     int listChanges = 0;
@@ -92,30 +70,13 @@ TEST_P(MultiOutput, AToneOnTheDefaultOutputArrivesOnEveryMember) {
     // Every member's monitor, and a device outside the mix that must stay silent.
     auto recorded = members;
     recorded.push_back(hdmi);
-    std::vector<pid_t> recorders;
-    for (const auto& sink : recorded) {
-        recorders.push_back(server->spawn({"parec", "--latency-msec=20", "-d", sink + ".monitor",
-                                           "--format=s16le", "--rate=48000", "--channels=2",
-                                           "--raw", server->folder() + "/" + sink + ".raw"},
-                                          server->folder() + "/" + sink + ".parec.log"));
-    }
-    ASSERT_TRUE(runUntil([&] {
-        const auto outputs = server->pactl({"list", "short", "source-outputs"});
-        return std::count(outputs.begin(), outputs.end(), '\n') >= 4;
-    }));
-
-    server->run(
-        {"sh", "-c", "sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 1 sine 440 vol 0.5 | paplay"},
-        10s);
-    for (const auto recorder : recorders) {
-        server->interrupt(recorder, 5s);
-    }
+    const auto loudness = loudnessOfTone(*server, recorded);
 
     for (const auto& member : members) {
         SCOPED_TRACE(member);
-        EXPECT_GT(rmsOf(server->folder() + "/" + member + ".raw"), 0.1);
+        EXPECT_GT(loudness.at(member), 0.1);
     }
-    EXPECT_LT(rmsOf(server->folder() + "/" + hdmi + ".raw"), 0.01);
+    EXPECT_LT(loudness.at(hdmi), 0.01);
 }
 
 TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {

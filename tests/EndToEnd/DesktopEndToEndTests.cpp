@@ -1,0 +1,235 @@
+// The real program on a desktop of its own (scripts/with-desktop: Xvfb, a tray, a session bus)
+// and a private PulseAudio server with null-sink outputs, driven by real clicks and key presses.
+
+#include "Desktop/QtConversions.h"
+#include "EchomeshApp.h"
+#include "Support/PrivateSoundServer.h"
+#include "Support/ToneCheck.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace echomesh::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DesktopEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+            << "run me through scripts/with-desktop";
+        server = std::make_unique<PrivateSoundServer>(PrivateSoundServer::Kind::pulseAudio);
+        for (const auto& sink : PrivateSoundServer::standardSinks()) {
+            server->addSink(sink);
+        }
+        builtIn = PrivateSoundServer::standardSinks().at(0).name;
+        usbDAC = PrivateSoundServer::standardSinks().at(1).name;
+        headphones = PrivateSoundServer::standardSinks().at(2).name;
+        hdmi = PrivateSoundServer::standardSinks().at(3).name;
+        server->setDefaultSink(builtIn);
+        configFolder = QString::fromStdString(server->folder()) + "/config";
+        qputenv("XDG_CONFIG_HOME", configFolder.toLocal8Bit());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            // What the screen showed, tray and panel, for whoever reads the failure.
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            QDir().mkpath(ECHOMESH_E2E_ARTIFACTS);
+            const auto path = QStringLiteral(ECHOMESH_E2E_ARTIFACTS "/%1.png").arg(test->name());
+            QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+            std::printf("screenshot: %s\n", qPrintable(path));
+        }
+    }
+
+    static bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+        return QTest::qWaitFor(condition, milliseconds);
+    }
+
+    static void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
+            << qPrintable(arguments.join(' '));
+    }
+
+    static void clickAt(QPoint point) {
+        xdotool(
+            {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    }
+
+    // Clicks the item's centre once it has stopped moving: the panel animates its changes.
+    static void clickItem(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const auto centre = [item] {
+            return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        auto last = centre();
+        for (int settled = 0; settled < 3;) {
+            QTest::qWait(100);
+            const auto now = centre();
+            settled = now == last ? settled + 1 : 0;
+            last = now;
+        }
+        clickAt(last);
+    }
+
+    std::string defaultSink() const {
+        auto sink = server->pactl({"get-default-sink"});
+        while (!sink.empty() && sink.back() == '\n') {
+            sink.pop_back();
+        }
+        return sink;
+    }
+
+    bool sharing() const { return defaultSink().starts_with("com.echomesh.multioutput."); }
+
+    bool combinedSinkLoaded() const {
+        return server->pactl({"list", "short", "modules"}).find("module-combine-sink") !=
+               std::string::npos;
+    }
+
+    // Whether the tray shows the title in green, read off the screen.
+    static bool titleIsGreen(const QRect& icon) {
+        const auto image = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height())
+                               .toImage();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                green += pixel.green() > pixel.red() + 60 && pixel.green() > pixel.blue() + 60;
+            }
+        }
+        return green >= 4;
+    }
+
+    void storeSettings(const QByteArray& json) const {
+        QDir().mkpath(configFolder + "/echomesh");
+        QFile file(configFolder + "/echomesh/settings.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    std::unique_ptr<PrivateSoundServer> server;
+    std::string builtIn, usbDAC, headphones, hdmi;
+    QString configFolder;
+};
+
+TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
+    EchomeshOptions options;
+    options.server = server->address();
+    EchomeshApp app(options);
+    app.applicationDidFinishLaunching(true);
+    auto& panel = app.panel();
+
+    // The tray embeds the icon and tells where it is (until then the icon's window is at 0,0).
+    ASSERT_TRUE(waitFor([&] {
+        const auto geometry = app.tray().icon().geometry();
+        return !geometry.isEmpty() && geometry.topLeft() != QPoint(0, 0);
+    }));
+    const auto icon = app.tray().icon().geometry();
+    EXPECT_FALSE(titleIsGreen(icon));
+
+    clickAt(icon.center());
+    ASSERT_TRUE(waitFor([&] { return panel.isVisible(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto frame = panel.view().geometry();
+        return frame.y() == icon.y() + icon.height() + 4 &&
+               frame.x() + frame.width() == icon.x() + icon.width();
+    })) << "panel at "
+        << panel.view().geometry().x() << "," << panel.view().geometry().y();
+
+    const auto item = [&](const QString& name) {
+        return findItem(panel.view().rootObject(), name);
+    };
+    clickItem(item("allowButton"));
+    ASSERT_TRUE(waitFor([&] { return item(QString::fromStdString("row-" + usbDAC)) != nullptr; }));
+    clickItem(item(QString::fromStdString("row-" + usbDAC)));
+    clickItem(item(QString::fromStdString("row-" + headphones)));
+    ASSERT_TRUE(waitFor([&] { return app.appState().selectedUIDs().size() == 2; }));
+
+    clickItem(item("shareSwitch"));
+    ASSERT_TRUE(waitFor([&] { return sharing(); }));
+    EXPECT_TRUE(waitFor([&] { return titleIsGreen(icon); }));
+
+    const auto loudness = loudnessOfTone(*server, {usbDAC, headphones, hdmi});
+    EXPECT_GT(loudness.at(usbDAC), 0.1);
+    EXPECT_GT(loudness.at(headphones), 0.1);
+    EXPECT_LT(loudness.at(hdmi), 0.01);
+
+    // The hot key switches sharing off; the panel stays where it is.
+    xdotool({"key", "ctrl+alt+d"});
+    ASSERT_TRUE(waitFor([&] { return defaultSink() == builtIn && !combinedSinkLoaded(); }));
+    EXPECT_TRUE(waitFor([&] { return !titleIsGreen(icon); }));
+    EXPECT_TRUE(panel.isVisible());
+
+    // A click on the desktop closes the panel and still reaches the desktop.
+    clickAt({100, 600});
+    EXPECT_TRUE(waitFor([&] { return !panel.isVisible(); }));
+}
+
+TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"]})")
+                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
+                      .toUtf8());
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    auto bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(waitFor([&] {
+        return bus.interface()
+            ->isServiceRegistered(QStringLiteral("com.echomesh.Echomesh"))
+            .value();
+    }));
+
+    // A second start shows the running program's panel and leaves.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Echomesh$"}), 0);
+
+    // The hot key fuses the two stored outputs.
+    xdotool({"key", "ctrl+alt+d"});
+    ASSERT_TRUE(waitFor([&] { return sharing(); }));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(defaultSink(), builtIn);
+    EXPECT_FALSE(combinedSinkLoaded());
+}
+
+TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
+    server->pactl({"load-module", "module-combine-sink",
+                   "sink_name=com.echomesh.multioutput.LEFTOVER", "slaves=" + usbDAC + "," + hdmi});
+    ASSERT_TRUE(combinedSinkLoaded());
+
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded(); }));
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+} // namespace
+} // namespace echomesh::testing
