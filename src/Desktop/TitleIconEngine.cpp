@@ -37,11 +37,12 @@ QPixmap TitleIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Stat
 
 QPixmap TitleIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                                       qreal scale) {
-    QPixmap pixmap(size * scale);
+    // `size` is in device pixels; the drawing is in logical ones.
+    QPixmap pixmap(size);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    paint(&painter, QRect(QPoint(0, 0), (QSizeF(size) / scale).toSize()), mode, state);
     return pixmap;
 }
 
