@@ -1,6 +1,7 @@
 #include "EchomeshApp.h"
 
 #include "Desktop/ActivationEventMonitors.h"
+#include "Desktop/PortalGlobalHotKey.h"
 #include "Desktop/UnavailableGlobalHotKey.h"
 #include "Desktop/X11EventMonitors.h"
 #include "Desktop/X11GlobalHotKey.h"
@@ -9,6 +10,7 @@
 #include "Services/SoundServer/PulseAudioHardware.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 namespace echomesh {
 
@@ -93,7 +95,12 @@ void EchomeshApp::makeHotKeyAndMonitors() {
         hotKey_ = std::make_unique<X11GlobalHotKey>(loop_, *x11_);
     } else {
         monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
-        hotKey_ = std::make_unique<UnavailableGlobalHotKey>(loop_);
+        const auto bus = QDBusConnection::sessionBus();
+        if (PortalGlobalHotKey::available(bus)) {
+            hotKey_ = std::make_unique<PortalGlobalHotKey>(loop_, bus);
+        } else {
+            hotKey_ = std::make_unique<UnavailableGlobalHotKey>(loop_);
+        }
     }
 }
 
