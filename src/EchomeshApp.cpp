@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace echomesh {
 
@@ -31,6 +33,11 @@ EchomeshApp::EchomeshApp(EchomeshOptions options)
     : options_(std::move(options)),
       defaults_(options_.demo ? QStringLiteral("demo-settings.json") : options_.settingsFile),
       notifier_(QStringLiteral("Echomesh")), center_(NotificationCenter::defaultCenter()) {
+    // A small panel draws in a few milliseconds in software; a GPU context would cost tens of
+    // megabytes and wake-ups of its own. QT_QUICK_BACKEND still chooses otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     if (options_.demo) {
         auto simulated = std::make_unique<SimulatedAudioHardware>();
         addDemoDevices(*simulated);
