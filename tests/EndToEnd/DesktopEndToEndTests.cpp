@@ -167,7 +167,11 @@ TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
     EXPECT_GT(loudness.at(headphones), 0.1);
     EXPECT_LT(loudness.at(hdmi), 0.01);
 
-    // The hot key switches sharing off; the panel stays where it is.
+    // Other combinations with D are not ours; the hot key switches sharing off, and the panel
+    // stays where it is.
+    xdotool({"key", "ctrl+alt+shift+d", "ctrl+d", "alt+d"});
+    QTest::qWait(300);
+    EXPECT_TRUE(sharing());
     xdotool({"key", "ctrl+alt+d"});
     ASSERT_TRUE(waitFor([&] { return defaultSink() == builtIn && !combinedSinkLoaded(); }));
     EXPECT_TRUE(waitFor([&] { return !titleIsGreen(icon); }));
@@ -202,10 +206,13 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
     second.start(QStringLiteral(ECHOMESH_PROGRAM), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Echomesh$"}), 0);
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Echomesh$"});
+    ASSERT_TRUE(search.waitForFinished());
+    EXPECT_EQ(search.exitCode(), 0) << "the running program's panel is not shown";
 
-    // The hot key fuses the two stored outputs.
-    xdotool({"key", "ctrl+alt+d"});
+    // The hot key fuses the two stored outputs, Caps Lock on or not.
+    xdotool({"key", "Caps_Lock", "ctrl+alt+d", "Caps_Lock"});
     ASSERT_TRUE(waitFor([&] { return sharing(); }));
 
     program.terminate();
