@@ -1,5 +1,5 @@
-// The desktop suite runs with a Qt application (with widgets, as the tray needs), off screen and with software rendering, so
-// that real QML can be loaded, clicked and measured without a display.
+// The desktop suite runs with a Qt application (with widgets, as the tray needs), off screen and
+// with software rendering, so that real QML can be loaded, clicked and measured without a display.
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
