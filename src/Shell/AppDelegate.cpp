@@ -47,16 +47,32 @@ void AppDelegate::updateIcon() {
     platform_.statusItem.setTitle(StatusTitle::forSharing(active));
 }
 
+AppDelegate::HotKeyChoice AppDelegate::hotKeyChoice(const AppState& state) {
+    if (state.busy()) {
+        return HotKeyChoice::nothing;
+    }
+    if (state.aggregate()) {
+        return HotKeyChoice::reset;
+    }
+    return state.connectedSelected().size() >= 2 ? HotKeyChoice::fuse : HotKeyChoice::showPanel;
+}
+
 void AppDelegate::hotKeyAction() {
-    if (appState_ == nullptr || appState_->busy()) {
+    if (appState_ == nullptr) {
         return;
     }
-    if (appState_->aggregate()) {
+    switch (hotKeyChoice(*appState_)) {
+    case HotKeyChoice::nothing:
+        break;
+    case HotKeyChoice::reset:
         appState_->reset();
-    } else if (appState_->connectedSelected().size() >= 2) {
+        break;
+    case HotKeyChoice::fuse:
         appState_->fuse();
-    } else {
+        break;
+    case HotKeyChoice::showPanel:
         showPanel();
+        break;
     }
 }
 

@@ -52,6 +52,8 @@ class AppDelegate {
 
     // What a press of the hot key does: reset an active mix, fuse two or more connected selected
     // outputs, or show the panel to pick some; nothing while an operation runs.
+    enum class HotKeyChoice { nothing, reset, fuse, showPanel };
+    static HotKeyChoice hotKeyChoice(const AppState& state);
     void hotKeyAction();
 
     Size currentContentSize() const { return currentContentSize_; }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Shell/AppDelegate.h"
+#include "State/AppState.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace echomesh {
+
+// What scripts and key bindings of the desktop may ask of the running program: switch sharing
+// on or off, toggle it as the hot key does, show the panel, rescan. Each request reports once,
+// when it is done: nothing on success, otherwise a sentence for the user.
+class RemoteControl {
+  public:
+    using Completion = std::function<void(std::optional<std::string> failure)>;
+
+    struct Status {
+        bool sharing = false;
+        bool busy = false;
+        // Ticked outputs and the members of the mix, by UID, in list order where listed.
+        std::vector<std::string> selectedOutputs;
+        std::vector<std::string> mixMembers;
+        // The name of every listed output, by UID.
+        std::map<std::string, std::string> outputNames;
+
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+
+    static constexpr const char* busyText = "Echomesh is switching sharing; try again in a moment.";
+    static constexpr const char* tooFewText =
+        "Fewer than two of the selected outputs are connected; tick at least two in the panel.";
+    static constexpr const char* unreachableText = "The sound server is not reachable.";
+
+    RemoteControl(AppState& state, AppDelegate& delegate);
+    ~RemoteControl();
+    RemoteControl(const RemoteControl&) = delete;
+    RemoteControl& operator=(const RemoteControl&) = delete;
+
+    // On when it is on, off when it is off: done at once.
+    void setSharing(bool on, Completion done);
+    // As the hot key: off when on, on with two or more connected selected outputs, otherwise
+    // the panel.
+    void toggle(Completion done);
+    void showPanel() { delegate_.showPanel(); }
+    void rescan() { state_.refresh(); }
+
+    Status status() const;
+    // Told after any change that may change the status.
+    void setStatusObserver(std::function<void()> observer) {
+        statusObserver_ = std::move(observer);
+    }
+
+  private:
+    // Starts the operation and reports when `busy` falls again.
+    void run(bool on, Completion done);
+    void stateChanged(AppState::Field field);
+
+    AppState& state_;
+    AppDelegate& delegate_;
+    AppState::ObserverToken observer_;
+    struct Pending {
+        bool on;
+        Completion done;
+    };
+    std::vector<Pending> pending_;
+    std::function<void()> statusObserver_;
+};
+
+} // namespace echomesh

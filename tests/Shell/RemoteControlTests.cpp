@@ -1,0 +1,136 @@
+#include "Shell/RemoteControl.h"
+#include "Shell/ShellFakes.h"
+#include "State/AppStateFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RemoteControlTest : public ThreeOutputsTest {
+  protected:
+    void SetUp() override {
+        ThreeOutputsTest::SetUp();
+        makeState();
+        delegate.applicationDidFinishLaunching(*state);
+        control = std::make_unique<RemoteControl>(*state, delegate);
+    }
+
+    void TearDown() override {
+        control.reset();
+        ThreeOutputsTest::TearDown();
+    }
+
+    // Records what a request reported, and how often.
+    RemoteControl::Completion record() {
+        return [this](std::optional<std::string> failure) {
+            outcomes.push_back(failure.value_or("done"));
+        };
+    }
+
+    ShellLog log;
+    FakeStatusItem statusItem;
+    FakePanelWindow panel;
+    FakeScreens screens;
+    FakeEventMonitors monitors{log};
+    FakeGlobalHotKey hotKey{loop, log};
+    AppDelegate delegate{loop, center, {statusItem, panel, screens, monitors, hotKey}};
+    std::unique_ptr<RemoteControl> control;
+    std::vector<std::string> outcomes;
+};
+
+TEST_F(RemoteControlTest, SharingOnReportsOnceTheMixIsTheDefaultAndOffOnceItIsGone) {
+    select({"usb", "bt"});
+
+    control->setSharing(true, record());
+    EXPECT_TRUE(outcomes.empty()); // not before the fuse has ended
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done"));
+    EXPECT_TRUE(state->aggregate().has_value());
+
+    control->setSharing(true, record()); // already on
+    EXPECT_THAT(outcomes, ElementsAre("done", "done"));
+
+    control->setSharing(false, record());
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done", "done", "done"));
+    EXPECT_FALSE(state->aggregate().has_value());
+    EXPECT_EQ(state->defaultDeviceUID(), "builtin");
+}
+
+TEST_F(RemoteControlTest, RequestsThatCannotBeDoneSaySo) {
+    // One ticked output is listed, the other is not.
+    defaults.setStringArray(DefaultsKeys::selectedUIDs, {"usb", "gone"});
+    makeState();
+    RemoteControl fewer(*state, delegate);
+    fewer.setSharing(true, record());
+    EXPECT_THAT(outcomes, ElementsAre(RemoteControl::tooFewText));
+
+    // Busy: a second request is refused rather than queued.
+    select({"bt"});
+    fewer.setSharing(true, record());
+    fewer.setSharing(false, record());
+    fewer.toggle(record());
+    EXPECT_THAT(outcomes, ElementsAre(RemoteControl::tooFewText, RemoteControl::busyText,
+                                      RemoteControl::busyText));
+    loop.runUntilIdle();
+    EXPECT_EQ(outcomes.back(), "done");
+
+    // A failed operation reports the state's own error text.
+    fewer.setSharing(false, record());
+    loop.runUntilIdle();
+    select({"usb", "bt"}); // a reset lets go of the ticks
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareUnspecifiedError);
+    fewer.setSharing(true, record());
+    loop.runUntilIdle();
+    EXPECT_EQ(outcomes.back(), state->errorMessage());
+    EXPECT_NE(outcomes.back(), "done");
+}
+
+TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {
+    control->toggle(record()); // nothing ticked: the panel
+    EXPECT_TRUE(panel.visible);
+    EXPECT_THAT(outcomes, ElementsAre("done"));
+    EXPECT_FALSE(state->busy());
+
+    select({"usb", "bt"});
+    control->toggle(record());
+    loop.runUntilIdle();
+    EXPECT_TRUE(state->aggregate().has_value());
+    control->toggle(record());
+    loop.runUntilIdle();
+    EXPECT_FALSE(state->aggregate().has_value());
+    EXPECT_THAT(outcomes, ElementsAre("done", "done", "done"));
+}
+
+TEST_F(RemoteControlTest, StatusNamesTheTickedOutputsAndTheMix) {
+    int observed = 0;
+    control->setStatusObserver([&] { ++observed; });
+    defaults.setStringArray(DefaultsKeys::selectedUIDs, {"bt", "gone", "usb"});
+    makeState();
+    RemoteControl remote(*state, delegate);
+    remote.setStatusObserver([&] { ++observed; });
+    state->fuse();
+    loop.runUntilIdle();
+
+    const auto status = remote.status();
+    EXPECT_TRUE(status.sharing);
+    EXPECT_FALSE(status.busy);
+    EXPECT_THAT(status.selectedOutputs, ElementsAre("usb", "bt")); // list order; "gone" pruned
+    EXPECT_THAT(status.mixMembers, ElementsAre("usb", "bt"));
+    EXPECT_EQ(status.outputNames,
+              (std::map<std::string, std::string>{
+                  {"builtin", "Speakers"}, {"bt", "Headphones"}, {"usb", "USB DAC"}}));
+    EXPECT_GT(observed, 0);
+
+    // While the server is away nothing is listed, and the ticks still count.
+    hardware.setServerReachable(false);
+    loop.runPending();
+    EXPECT_THAT(remote.status().selectedOutputs, ElementsAre("bt", "usb"));
+    EXPECT_TRUE(remote.status().outputNames.empty());
+}
+
+} // namespace
+} // namespace echomesh
