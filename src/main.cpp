@@ -1,8 +1,10 @@
 // echomesh: the tray program. Plays the system's sound on two or more outputs at once.
 
-#include "Desktop/SingleInstance.h"
+#include "Desktop/ControlClient.h"
+#include "Desktop/ControlService.h"
 #include "Desktop/UnixSignals.h"
 #include "EchomeshApp.h"
+#include "Shell/RemoteControl.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,6 +42,24 @@ int main(int argc, char** argv) {
         QStringLiteral("Run on simulated outputs, without touching the sound server; the demo "
                        "keeps settings of its own."));
     parser.addOption(demo);
+    const QCommandLineOption toggle(
+        QStringLiteral("toggle"),
+        QStringLiteral("Ask the running Echomesh to switch sharing on or off, as Control+Alt+D "
+                       "does (with fewer than two selected outputs connected, it shows the "
+                       "panel)."));
+    const QCommandLineOption share(QStringLiteral("share"),
+                                   QStringLiteral("Ask the running Echomesh to switch sharing on "
+                                                  "or off; waits until it is done."),
+                                   QStringLiteral("on|off"));
+    const QCommandLineOption show(QStringLiteral("show"),
+                                  QStringLiteral("Show the running Echomesh's panel."));
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("Print whether the running Echomesh shares, the mix and the selected "
+                       "outputs."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("With --status: print it as JSON."));
+    parser.addOptions({toggle, share, show, status, json});
     // Read before the application exists: --help and --version need no display.
     QStringList arguments;
     for (int index = 0; index < argc; ++index) {
@@ -57,6 +77,37 @@ int main(int argc, char** argv) {
         std::printf("echomesh %s\n", ECHOMESH_VERSION);
         return EXIT_SUCCESS;
     }
+    const auto serviceName = parser.isSet(demo) ? QStringLiteral("com.echomesh.Echomesh.Demo")
+                                                : QStringLiteral("com.echomesh.Echomesh");
+    // Requests to the running program need neither a display nor a sound server.
+    const int requests = int(parser.isSet(toggle)) + int(parser.isSet(share)) +
+                         int(parser.isSet(show)) + int(parser.isSet(status));
+    if (requests > 1 || (parser.isSet(json) && !parser.isSet(status))) {
+        std::fprintf(stderr, "echomesh: give one of --toggle, --share, --show and --status "
+                             "(--json only with --status).\n");
+        return 2;
+    }
+    if (requests == 1) {
+        QCoreApplication client(argc, argv);
+        echomesh::ControlRequest request;
+        if (parser.isSet(toggle)) {
+            request.kind = echomesh::ControlRequest::Kind::toggle;
+        } else if (parser.isSet(share)) {
+            const auto value = parser.value(share);
+            if (value != QLatin1String("on") && value != QLatin1String("off")) {
+                std::fprintf(stderr, "echomesh: --share takes on or off.\n");
+                return 2;
+            }
+            request.kind = echomesh::ControlRequest::Kind::share;
+            request.on = value == QLatin1String("on");
+        } else if (parser.isSet(show)) {
+            request.kind = echomesh::ControlRequest::Kind::show;
+        } else {
+            request.kind = echomesh::ControlRequest::Kind::status;
+            request.json = parser.isSet(json);
+        }
+        return echomesh::runControlRequest(request, serviceName);
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Echomesh"));
@@ -67,10 +118,9 @@ int main(int argc, char** argv) {
     echomesh::EchomeshOptions options;
     options.demo = parser.isSet(demo);
 
-    echomesh::SingleInstance instance(options.demo ? QStringLiteral("com.echomesh.Echomesh.Demo")
-                                                   : QStringLiteral("com.echomesh.Echomesh"));
-    const auto claim = instance.claim();
-    if (claim == echomesh::SingleInstance::Claim::another) {
+    echomesh::ControlService service(serviceName);
+    const auto claim = service.claim();
+    if (claim == echomesh::ControlService::Claim::another) {
         return EXIT_SUCCESS;
     }
 
@@ -85,11 +135,10 @@ int main(int argc, char** argv) {
                      &QCoreApplication::quit);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &echomesh,
                      &echomesh::EchomeshApp::applicationWillTerminate);
-    QObject::connect(&instance, &echomesh::SingleInstance::showPanelRequested, &echomesh,
-                     &echomesh::EchomeshApp::showPanel);
-
-    echomesh.applicationDidFinishLaunching(claim == echomesh::SingleInstance::Claim::only);
-    const int status = QApplication::exec();
+    echomesh.applicationDidFinishLaunching(claim == echomesh::ControlService::Claim::only);
+    echomesh::RemoteControl remoteControl(echomesh.appState(), echomesh.delegate());
+    service.attach(remoteControl);
+    const int exitStatus = QApplication::exec();
     runningProgram = nullptr;
-    return status;
+    return exitStatus;
 }

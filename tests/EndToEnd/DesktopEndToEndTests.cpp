@@ -3,6 +3,7 @@
 
 #include "Desktop/QtConversions.h"
 #include "EchomeshApp.h"
+#include "EndToEnd/PropertiesSpy.h"
 #include "Support/PrivateSoundServer.h"
 #include "Support/ToneCheck.h"
 
@@ -221,6 +222,64 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(defaultSink(), builtIn);
     EXPECT_FALSE(combinedSinkLoaded());
+}
+
+TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"]})")
+                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
+                      .toUtf8());
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    struct Result {
+        int status;
+        QString output;
+        QString errors;
+    };
+    const auto echomesh = [&](const QStringList& arguments) {
+        QProcess command;
+        command.setProcessEnvironment(environment);
+        command.start(QStringLiteral(ECHOMESH_PROGRAM), arguments);
+        EXPECT_TRUE(command.waitForFinished(30000));
+        return Result{command.exitCode(), QString::fromUtf8(command.readAllStandardOutput()),
+                      QString::fromUtf8(command.readAllStandardError())};
+    };
+
+    const auto absent = echomesh({"--status"});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.errors, "echomesh: Echomesh is not running.\n");
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor([&] { return echomesh({"--status"}).status == 0; }));
+    PropertiesSpy spy(QStringLiteral("com.echomesh.Echomesh"),
+                      QStringLiteral("/com/echomesh/Echomesh"));
+
+    const auto on = echomesh({"--share", "on"});
+    EXPECT_EQ(on.status, 0) << qPrintable(on.errors);
+    EXPECT_TRUE(sharing()); // done when the command returns
+    const auto json = echomesh({"--status", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_TRUE(json.output.startsWith(R"({"sharing": true, "busy": false, "selectedOutputs": [)"))
+        << qPrintable(json.output);
+    EXPECT_TRUE(json.output.contains(QString::fromStdString(usbDAC)));
+    EXPECT_TRUE(waitFor(
+        [&] { return spy.announced.contains("Sharing") && spy.announced.contains("MixMembers"); }));
+
+    EXPECT_EQ(echomesh({"--toggle"}).status, 0);
+    EXPECT_EQ(defaultSink(), builtIn);
+    EXPECT_FALSE(combinedSinkLoaded());
+    EXPECT_EQ(echomesh({"--status"}).output, "Sharing: off\nSelected outputs: none\n");
+
+    // Switching off let go of the ticks: nothing to share now.
+    const auto refused = echomesh({"--share", "on"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.errors.contains("Fewer than two of the selected outputs are connected"))
+        << qPrintable(refused.errors);
+    EXPECT_EQ(echomesh({"--share", "maybe"}).status, 2);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {

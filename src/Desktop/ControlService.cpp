@@ -1,0 +1,166 @@
+#include "Desktop/ControlService.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace echomesh {
+
+namespace {
+
+QStringList toQStrings(const std::vector<std::string>& strings) {
+    QStringList list;
+    for (const auto& string : strings) {
+        list << QString::fromStdString(string);
+    }
+    return list;
+}
+
+std::vector<std::string> fromQStrings(const QStringList& list) {
+    std::vector<std::string> strings;
+    for (const auto& string : list) {
+        strings.push_back(string.toStdString());
+    }
+    return strings;
+}
+
+} // namespace
+
+ControlService::ControlService(QString serviceName, QObject* parent)
+    : QObject(parent), serviceName_(std::move(serviceName)) {}
+
+ControlService::Claim ControlService::claim() {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return Claim::unknown;
+    }
+    // Export first, so that whoever sees the name can already be answered.
+    bus.registerObject(QString::fromLatin1(objectPath), this,
+                       QDBusConnection::ExportScriptableSlots |
+                           QDBusConnection::ExportAllProperties);
+    if (bus.registerService(serviceName_)) {
+        return Claim::only;
+    }
+    bus.unregisterObject(QString::fromLatin1(objectPath));
+    bus.call(QDBusMessage::createMethodCall(serviceName_, QString::fromLatin1(objectPath),
+                                            QString::fromLatin1(interfaceName),
+                                            QStringLiteral("ShowPanel")),
+             QDBus::Block, 2000);
+    return Claim::another;
+}
+
+void ControlService::attach(RemoteControl& control) {
+    control_ = &control;
+    announced_ = properties();
+    control.setStatusObserver([this] { announceChanges(); });
+}
+
+bool ControlService::sharing() const {
+    return control_ != nullptr && control_->status().sharing;
+}
+
+bool ControlService::busy() const {
+    return control_ != nullptr && control_->status().busy;
+}
+
+QStringList ControlService::selectedOutputs() const {
+    return control_ != nullptr ? toQStrings(control_->status().selectedOutputs) : QStringList();
+}
+
+QStringList ControlService::mixMembers() const {
+    return control_ != nullptr ? toQStrings(control_->status().mixMembers) : QStringList();
+}
+
+QVariantMap ControlService::outputNames() const {
+    QVariantMap names;
+    if (control_ != nullptr) {
+        for (const auto& [uid, name] : control_->status().outputNames) {
+            names.insert(QString::fromStdString(uid), QString::fromStdString(name));
+        }
+    }
+    return names;
+}
+
+QVariantMap ControlService::properties() const {
+    return {{QStringLiteral("Sharing"), sharing()},
+            {QStringLiteral("Busy"), busy()},
+            {QStringLiteral("SelectedOutputs"), selectedOutputs()},
+            {QStringLiteral("MixMembers"), mixMembers()},
+            {QStringLiteral("OutputNames"), outputNames()}};
+}
+
+RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) {
+    RemoteControl::Status status;
+    status.sharing = properties.value(QStringLiteral("Sharing")).toBool();
+    status.busy = properties.value(QStringLiteral("Busy")).toBool();
+    status.selectedOutputs =
+        fromQStrings(properties.value(QStringLiteral("SelectedOutputs")).toStringList());
+    status.mixMembers = fromQStrings(properties.value(QStringLiteral("MixMembers")).toStringList());
+    const auto names = qdbus_cast<QVariantMap>(properties.value(QStringLiteral("OutputNames")));
+    for (auto name = names.cbegin(); name != names.cend(); ++name) {
+        status.outputNames.emplace(name.key().toStdString(), name.value().toString().toStdString());
+    }
+    return status;
+}
+
+void ControlService::announceChanges() {
+    const auto current = properties();
+    QVariantMap changed;
+    for (auto property = current.cbegin(); property != current.cend(); ++property) {
+        if (announced_.value(property.key()) != property.value()) {
+            changed.insert(property.key(), property.value());
+        }
+    }
+    announced_ = current;
+    if (changed.isEmpty()) {
+        return;
+    }
+    auto signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+                                             QStringLiteral("org.freedesktop.DBus.Properties"),
+                                             QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(interfaceName) << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+bool ControlService::refuseWhileStarting() {
+    if (control_ != nullptr) {
+        return false;
+    }
+    sendErrorReply(QString::fromLatin1(failedError), QStringLiteral("Echomesh is starting."));
+    return true;
+}
+
+RemoteControl::Completion ControlService::replyLater() {
+    setDelayedReply(true);
+    return [call = message(), bus = connection()](std::optional<std::string> failure) {
+        bus.send(failure ? call.createErrorReply(QString::fromLatin1(failedError),
+                                                 QString::fromStdString(*failure))
+                         : call.createReply());
+    };
+}
+
+void ControlService::ShowPanel() {
+    if (control_ != nullptr) {
+        control_->showPanel();
+    }
+}
+
+void ControlService::Toggle() {
+    if (!refuseWhileStarting()) {
+        control_->toggle(replyLater());
+    }
+}
+
+void ControlService::SetSharing(bool on) {
+    if (!refuseWhileStarting()) {
+        control_->setSharing(on, replyLater());
+    }
+}
+
+void ControlService::Rescan() {
+    if (control_ != nullptr) {
+        control_->rescan();
+    }
+}
+
+} // namespace echomesh

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Shell/RemoteControl.h"
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace echomesh {
+
+// The running program on the session bus, under its application ID: one instance per desktop
+// session, and what scripts and the desktop's key bindings may ask of it. Methods that switch
+// sharing answer when the switch is done, or with an error that says why it cannot be.
+class ControlService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.echomesh.Echomesh")
+    Q_PROPERTY(bool Sharing READ sharing)
+    Q_PROPERTY(bool Busy READ busy)
+    Q_PROPERTY(QStringList SelectedOutputs READ selectedOutputs)
+    Q_PROPERTY(QStringList MixMembers READ mixMembers)
+    // The name of every connected output, by UID.
+    Q_PROPERTY(QVariantMap OutputNames READ outputNames)
+
+  public:
+    static constexpr const char* interfaceName = "com.echomesh.Echomesh";
+    static constexpr const char* objectPath = "/com/echomesh/Echomesh";
+    static constexpr const char* failedError = "com.echomesh.Echomesh.Error.Failed";
+
+    enum class Claim {
+        // This is the only instance; it now owns the name.
+        only,
+        // Another instance runs; it was asked to show its panel.
+        another,
+        // There is no session bus to tell.
+        unknown,
+    };
+
+    explicit ControlService(QString serviceName, QObject* parent = nullptr);
+
+    Claim claim();
+    // From now on requests reach the program.
+    void attach(RemoteControl& control);
+
+    bool sharing() const;
+    bool busy() const;
+    QStringList selectedOutputs() const;
+    QStringList mixMembers() const;
+    QVariantMap outputNames() const;
+
+    // The status as the bus carries it, read back.
+    static RemoteControl::Status statusFrom(const QVariantMap& properties);
+
+  public slots:
+    Q_SCRIPTABLE void ShowPanel();
+    Q_SCRIPTABLE void Toggle();
+    Q_SCRIPTABLE void SetSharing(bool on);
+    Q_SCRIPTABLE void Rescan();
+
+  private:
+    // Answers the current call when the request reports.
+    RemoteControl::Completion replyLater();
+    bool refuseWhileStarting();
+    void announceChanges();
+    QVariantMap properties() const;
+
+    QString serviceName_;
+    RemoteControl* control_ = nullptr;
+    QVariantMap announced_;
+};
+
+} // namespace echomesh

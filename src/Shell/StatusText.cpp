@@ -1,0 +1,73 @@
+#include "Shell/StatusText.h"
+
+#include <cstdio>
+
+namespace echomesh {
+
+namespace {
+
+std::string named(const RemoteControl::Status& status, const std::string& uid) {
+    const auto name = status.outputNames.find(uid);
+    return name == status.outputNames.end() ? uid + " (not connected)"
+                                            : name->second + " (" + uid + ")";
+}
+
+std::string listed(const RemoteControl::Status& status, const std::vector<std::string>& uids) {
+    if (uids.empty()) {
+        return " none\n";
+    }
+    std::string text = "\n";
+    for (const auto& uid : uids) {
+        text += "  " + named(status, uid) + "\n";
+    }
+    return text;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+            quoted += '\\';
+            quoted += character;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            quoted += escaped;
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string jsonOutputs(const RemoteControl::Status& status, const std::vector<std::string>& uids) {
+    std::string json = "[";
+    for (std::size_t index = 0; index < uids.size(); ++index) {
+        const auto name = status.outputNames.find(uids[index]);
+        json += (index == 0 ? "" : ", ") + std::string("{\"uid\": ") + jsonString(uids[index]) +
+                ", \"name\": " +
+                (name == status.outputNames.end() ? "null" : jsonString(name->second)) + "}";
+    }
+    return json + "]";
+}
+
+} // namespace
+
+std::string statusText(const RemoteControl::Status& status) {
+    std::string text = std::string("Sharing: ") + (status.sharing ? "on" : "off") +
+                       (status.busy ? " (switching)" : "") + "\n";
+    if (status.sharing) {
+        text += "Mix:" + listed(status, status.mixMembers);
+    }
+    return text + "Selected outputs:" + listed(status, status.selectedOutputs);
+}
+
+std::string statusJson(const RemoteControl::Status& status) {
+    return std::string("{\"sharing\": ") + (status.sharing ? "true" : "false") +
+           ", \"busy\": " + (status.busy ? "true" : "false") +
+           ", \"selectedOutputs\": " + jsonOutputs(status, status.selectedOutputs) +
+           ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) + "}\n";
+}
+
+} // namespace echomesh

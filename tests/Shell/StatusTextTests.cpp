@@ -1,0 +1,45 @@
+#include "Shell/StatusText.h"
+
+#include <gtest/gtest.h>
+
+namespace echomesh {
+namespace {
+
+RemoteControl::Status sharingStatus() {
+    RemoteControl::Status status;
+    status.sharing = true;
+    status.selectedOutputs = {"usb", "bt", "gone"};
+    status.mixMembers = {"usb", "bt"};
+    status.outputNames = {{"usb", "USB DAC"}, {"bt", "Tom's \"Buds\"\\\n"}};
+    return status;
+}
+
+TEST(StatusText, ReadsForPeople) {
+    EXPECT_EQ(statusText(sharingStatus()), "Sharing: on\n"
+                                           "Mix:\n"
+                                           "  USB DAC (usb)\n"
+                                           "  Tom's \"Buds\"\\\n (bt)\n"
+                                           "Selected outputs:\n"
+                                           "  USB DAC (usb)\n"
+                                           "  Tom's \"Buds\"\\\n (bt)\n"
+                                           "  gone (not connected)\n");
+    RemoteControl::Status idle;
+    idle.busy = true;
+    EXPECT_EQ(statusText(idle), "Sharing: off (switching)\nSelected outputs: none\n");
+}
+
+TEST(StatusText, IsValidJsonWhateverTheNames) {
+    EXPECT_EQ(statusJson(sharingStatus()),
+              "{\"sharing\": true, \"busy\": false, \"selectedOutputs\": ["
+              "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
+              "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}, "
+              "{\"uid\": \"gone\", \"name\": null}], \"mixMembers\": ["
+              "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
+              "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}]}\n");
+    EXPECT_EQ(
+        statusJson({}),
+        "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], \"mixMembers\": []}\n");
+}
+
+} // namespace
+} // namespace echomesh
