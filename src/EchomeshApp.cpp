@@ -75,6 +75,15 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(tray_.get(), &TrayStatusItem::shareAudioRequested, bridge_.get(),
             &AppStateBridge::setShareAudio);
     connect(tray_.get(), &TrayStatusItem::rescanRequested, bridge_.get(), &AppStateBridge::refresh);
+    // The demo runs from wherever it was started; it has no business in the user's login.
+    tray_->setStartAtLogin(autostart_.isEnabled(), !options_.demo);
+    connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
+        if (const auto failure = autostart_.setEnabled(on)) {
+            tray_->icon().showMessage(QStringLiteral("Echomesh"), *failure,
+                                      QSystemTrayIcon::Warning);
+        }
+        tray_->setStartAtLogin(autostart_.isEnabled(), true);
+    });
     const auto followSwitch = [this] {
         tray_->setShareAudio(bridge_->shareSwitchOn(), bridge_->shareSwitchEnabled());
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/AutostartSetting.h"
 #include "Desktop/DBusNotifier.h"
 #include "Desktop/FloatingPanel.h"
 #include "Desktop/QtMainLoop.h"
@@ -62,6 +63,7 @@ class EchomeshApp final : public QObject {
     DBusNotifier notifier_;
     NotificationCenter& center_;
     QtScreens screens_;
+    AutostartSetting autostart_;
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<AppStateBridge> bridge_;

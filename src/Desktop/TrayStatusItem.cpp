@@ -14,6 +14,10 @@ TrayStatusItem::TrayStatusItem(QObject* parent) : QObject(parent) {
     connect(menu_.addAction(QString::fromUtf8(PanelTexts::rescanTooltip)), &QAction::triggered,
             this, &TrayStatusItem::rescanRequested);
     menu_.addSeparator();
+    startAtLogin_ = menu_.addAction(QStringLiteral("Start at login"));
+    startAtLogin_->setCheckable(true);
+    connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
+    menu_.addSeparator();
     connect(menu_.addAction(QString::fromUtf8(PanelTexts::quitTooltip)), &QAction::triggered, this,
             &TrayStatusItem::quitRequested);
     icon_.setContextMenu(&menu_);
@@ -37,6 +41,11 @@ std::optional<Rect> TrayStatusItem::buttonFrame() const {
     }
     return Rect{{static_cast<double>(geometry.x()), static_cast<double>(geometry.y())},
                 {static_cast<double>(geometry.width()), static_cast<double>(geometry.height())}};
+}
+
+void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {
+    startAtLogin_->setChecked(on);
+    startAtLogin_->setEnabled(enabled);
 }
 
 void TrayStatusItem::setShareAudio(bool on, bool enabled) {

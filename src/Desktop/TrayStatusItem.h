@@ -23,6 +23,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     void show() { icon_.show(); }
     // The menu's "Share Audio" item follows the panel's switch.
     void setShareAudio(bool on, bool enabled);
+    void setStartAtLogin(bool on, bool enabled);
 
     QSystemTrayIcon& icon() { return icon_; }
 
@@ -31,12 +32,14 @@ class TrayStatusItem final : public QObject, public StatusItem {
     void showPanelRequested();
     void shareAudioRequested(bool on);
     void rescanRequested();
+    void startAtLoginRequested(bool on);
     void quitRequested();
 
   private:
     QSystemTrayIcon icon_;
     QMenu menu_;
     QAction* shareAudio_ = nullptr;
+    QAction* startAtLogin_ = nullptr;
 };
 
 } // namespace echomesh

@@ -1,10 +1,13 @@
+#include "Desktop/AutostartSetting.h"
 #include "Desktop/DBusNotifier.h"
 #include "Desktop/QtMainLoop.h"
 #include "Desktop/SettingsDefaultsStore.h"
 #include "Desktop/TitleIconEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
@@ -76,6 +79,41 @@ TEST_F(Settings, AnUnreadableFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
     }
     SettingsDefaultsStore store(QStringLiteral("settings.json"));
     EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), true);
+}
+
+TEST_F(Settings, StartAtLoginWritesReadsAndRemovesTheAutostartEntry) {
+    const AutostartSetting autostart;
+    EXPECT_EQ(AutostartSetting::entryPath(),
+              folder.path() + "/autostart/com.echomesh.Echomesh.desktop");
+    EXPECT_FALSE(autostart.isEnabled());
+
+    EXPECT_EQ(autostart.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(autostart.isEnabled());
+    QFile entry(AutostartSetting::entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    // This test program is not on PATH: the entry names it by its full path.
+    EXPECT_TRUE(entry.readAll().contains(
+        "Exec=" + QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8()));
+    entry.close();
+    // Switched off in the desktop's own settings.
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Append));
+    entry.write("Hidden=true\n");
+    entry.close();
+    EXPECT_FALSE(autostart.isEnabled());
+
+    EXPECT_EQ(autostart.setEnabled(false), std::nullopt);
+    EXPECT_FALSE(QFile::exists(AutostartSetting::entryPath()));
+    EXPECT_EQ(autostart.setEnabled(false), std::nullopt); // nothing to remove
+
+    // Where the folder cannot be made, the user reads why.
+    ASSERT_TRUE(QDir().rmdir(folder.path() + "/autostart"));
+    QFile blocker(folder.path() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto failure = autostart.setEnabled(true);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith("Could not write " + AutostartSetting::entryPath()));
+    EXPECT_FALSE(autostart.isEnabled());
 }
 
 TEST(DBusNotifierBody, ReadsExactlyAsWrittenWhereMarkupIsRead) {

@@ -1,0 +1,96 @@
+#include "Shell/AutostartEntry.h"
+
+#include <sstream>
+
+namespace echomesh {
+
+namespace {
+
+bool needsQuoting(std::string_view argument) {
+    return argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`=%") != std::string_view::npos;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+std::string AutostartEntry::execValue(std::string_view executable) {
+    std::string argument;
+    for (const char character : executable) {
+        // A field code starts with a percent sign; a literal one is doubled.
+        if (character == '%') {
+            argument += "%%";
+        } else {
+            argument += character;
+        }
+    }
+    if (needsQuoting(executable)) {
+        std::string quoted = "\"";
+        for (const char character : argument) {
+            if (character == '"' || character == '`' || character == '$' || character == '\\') {
+                quoted += '\\';
+            }
+            quoted += character;
+        }
+        argument = quoted + "\"";
+    }
+    // The format's string escapes come on top of the quoting.
+    std::string value;
+    for (const char character : argument) {
+        if (character == '\\') {
+            value += "\\\\";
+        } else if (character == '\n') {
+            value += "\\n";
+        } else {
+            value += character;
+        }
+    }
+    return value;
+}
+
+std::string AutostartEntry::text(std::string_view executable) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Echomesh\n"
+           "Comment=Play sound on two or more outputs at once\n"
+           "Exec=" +
+           execValue(executable) +
+           "\n"
+           "Icon=com.echomesh.Echomesh\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool AutostartEntry::enables(std::string_view entryText) {
+    std::istringstream lines{std::string(entryText)};
+    std::string line;
+    bool inEntry = false;
+    bool enabled = true;
+    while (std::getline(lines, line)) {
+        const auto content = trimmed(line);
+        if (content.starts_with('[')) {
+            inEntry = content == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = content.find('=');
+        if (!inEntry || equals == std::string::npos) {
+            continue;
+        }
+        const auto key = trimmed(std::string_view(content).substr(0, equals));
+        const auto value = trimmed(std::string_view(content).substr(equals + 1));
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false")) {
+            enabled = false;
+        }
+    }
+    return enabled;
+}
+
+} // namespace echomesh
