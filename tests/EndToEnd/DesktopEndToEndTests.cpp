@@ -7,11 +7,13 @@
 #include "Support/PrivateSoundServer.h"
 #include "Support/ToneCheck.h"
 
+#include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
@@ -181,6 +183,49 @@ TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
     // A click on the desktop closes the panel and still reaches the desktop.
     clickAt({100, 600});
     EXPECT_TRUE(waitFor([&] { return !panel.isVisible(); }));
+}
+
+TEST_F(DesktopEndToEnd, TheTrayMenuOffersEveryAction) {
+    storeSettings(R"({"welcomeShown": true})");
+    EchomeshOptions options;
+    options.server = server->address();
+    EchomeshApp app(options);
+    app.applicationDidFinishLaunching(true);
+    const auto action = [&](const QString& text) -> QAction* {
+        for (auto* candidate : app.tray().icon().contextMenu()->actions()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << qPrintable(text);
+        return nullptr;
+    };
+
+    action("Show Panel")->trigger();
+    EXPECT_TRUE(app.panel().isVisible());
+
+    // "Share Audio" follows the panel's switch: usable once two outputs are ticked.
+    auto* share = action("Share Audio");
+    EXPECT_FALSE(share->isEnabled());
+    app.appState().toggle(usbDAC);
+    app.appState().toggle(headphones);
+    EXPECT_TRUE(share->isEnabled());
+    share->trigger();
+    ASSERT_TRUE(waitFor([&] { return sharing(); }));
+    EXPECT_TRUE(waitFor([&] { return share->isChecked(); }));
+    share->trigger();
+    ASSERT_TRUE(waitFor([&] { return defaultSink() == builtIn; }));
+
+    action("Rescan audio devices")->trigger();
+    const auto entry = configFolder + "/autostart/com.echomesh.Echomesh.desktop";
+    auto* login = action("Start at login");
+    EXPECT_FALSE(login->isChecked());
+    login->trigger();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(login->isChecked());
+    login->trigger();
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(login->isChecked());
 }
 
 TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
