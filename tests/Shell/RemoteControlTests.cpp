@@ -13,14 +13,24 @@ class RemoteControlTest : public ThreeOutputsTest {
   protected:
     void SetUp() override {
         ThreeOutputsTest::SetUp();
-        makeState();
-        delegate.applicationDidFinishLaunching(*state);
-        control = std::make_unique<RemoteControl>(*state, delegate);
+        start();
     }
 
     void TearDown() override {
         control.reset();
+        delegate.reset();
         ThreeOutputsTest::TearDown();
+    }
+
+    // A program as it starts: the state from the stored settings, the shell and the control.
+    void start() {
+        control.reset();
+        delegate.reset();
+        makeState();
+        delegate = std::make_unique<AppDelegate>(
+            loop, center, AppDelegate::Platform{statusItem, panel, screens, monitors, hotKey});
+        delegate->applicationDidFinishLaunching(*state);
+        control = std::make_unique<RemoteControl>(*state, *delegate);
     }
 
     // Records what a request reported, and how often.
@@ -36,7 +46,7 @@ class RemoteControlTest : public ThreeOutputsTest {
     FakeScreens screens;
     FakeEventMonitors monitors{log};
     FakeGlobalHotKey hotKey{loop, log};
-    AppDelegate delegate{loop, center, {statusItem, panel, screens, monitors, hotKey}};
+    std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<RemoteControl> control;
     std::vector<std::string> outcomes;
 };
@@ -63,8 +73,8 @@ TEST_F(RemoteControlTest, SharingOnReportsOnceTheMixIsTheDefaultAndOffOnceItIsGo
 TEST_F(RemoteControlTest, RequestsThatCannotBeDoneSaySo) {
     // One ticked output is listed, the other is not.
     defaults.setStringArray(DefaultsKeys::selectedUIDs, {"usb", "gone"});
-    makeState();
-    RemoteControl fewer(*state, delegate);
+    start();
+    auto& fewer = *control;
     fewer.setSharing(true, record());
     EXPECT_THAT(outcomes, ElementsAre(RemoteControl::tooFewText));
 
@@ -107,10 +117,9 @@ TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {
 
 TEST_F(RemoteControlTest, StatusNamesTheTickedOutputsAndTheMix) {
     int observed = 0;
-    control->setStatusObserver([&] { ++observed; });
     defaults.setStringArray(DefaultsKeys::selectedUIDs, {"bt", "gone", "usb"});
-    makeState();
-    RemoteControl remote(*state, delegate);
+    start();
+    auto& remote = *control;
     remote.setStatusObserver([&] { ++observed; });
     state->fuse();
     loop.runUntilIdle();
