@@ -123,6 +123,20 @@ class DesktopEndToEnd : public ::testing::Test {
         file.write(json);
     }
 
+    // The USB DAC and the headphones ticked, the welcome confirmed.
+    void storeTwoTickedOutputs() const {
+        storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"]})")
+                          .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
+                          .toUtf8());
+    }
+
+    // The program run as its own process talks to the private server.
+    QProcessEnvironment programEnvironment() const {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+        return environment;
+    }
+
     std::unique_ptr<PrivateSoundServer> server;
     std::string builtIn, usbDAC, headphones, hdmi;
     QString configFolder;
@@ -229,11 +243,8 @@ TEST_F(DesktopEndToEnd, TheTrayMenuOffersEveryAction) {
 }
 
 TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
-    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"]})")
-                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
-                      .toUtf8());
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    storeTwoTickedOutputs();
+    const auto environment = programEnvironment();
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -270,11 +281,8 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
 }
 
 TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
-    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"]})")
-                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
-                      .toUtf8());
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+    storeTwoTickedOutputs();
+    const auto environment = programEnvironment();
     struct Result {
         int status;
         QString output;
@@ -333,9 +341,7 @@ TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
     ASSERT_TRUE(combinedSinkLoaded());
 
     QProcess program;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment());
     program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
     EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded(); }));
     program.terminate();

@@ -29,21 +29,16 @@ class AppDelegateTest : public ThreeOutputsTest {
         ASSERT_TRUE(delegate.hasEventMonitor());
     }
 
-    ShellLog log;
-    FakeStatusItem statusItem;
-    FakePanelWindow panel;
-    FakeScreens screens;
-    FakeEventMonitors monitors{log};
-    FakeGlobalHotKey hotKey{loop, log};
-    AppDelegate delegate{loop, center, {statusItem, panel, screens, monitors, hotKey}};
+    FakeShell shell{loop};
+    AppDelegate delegate{loop, center, shell.platform()};
 };
 
 TEST_F(AppDelegateTest, LaunchShowsThePlainTitleAndRegistersTheHotKey) {
     launch();
 
-    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX", std::nullopt}));
-    EXPECT_FALSE(panel.visible);
-    EXPECT_TRUE(hotKey.registered);
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+    EXPECT_FALSE(shell.panel.visible);
+    EXPECT_TRUE(shell.hotKey.registered);
     EXPECT_EQ(delegate.currentContentSize(), (Size{320, 520}));
 }
 
@@ -55,16 +50,16 @@ TEST_F(AppDelegateTest, TitleFollowsFuseAndResetButNotAFailedFuse) {
     state->fuse();
     loop.runUntilIdle();
     ASSERT_TRUE(state->errorMessage().has_value());
-    EXPECT_EQ(statusItem.title.text, "EMX");
+    EXPECT_EQ(shell.statusItem.title.text, "EMX");
     hardware.clearFailures();
 
     state->fuse();
     loop.runUntilIdle();
-    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX \u25CF", systemGreen}));
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX \u25CF", systemGreen}));
 
     state->reset();
     loop.runUntilIdle();
-    EXPECT_EQ(statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", std::nullopt}));
 }
 
 TEST_F(AppDelegateTest, HotKeyFusesResetsOrShowsThePanel) {
@@ -75,24 +70,24 @@ TEST_F(AppDelegateTest, HotKeyFusesResetsOrShowsThePanel) {
     defaults.setStringArray(DefaultsKeys::selectedUIDs, {"usb", "gone"});
     makeState();
     delegate.applicationDidFinishLaunching(*state);
-    hotKey.press();
+    shell.hotKey.press();
     loop.runPending();
-    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(shell.panel.visible);
     EXPECT_THAT(audioChanges(), IsEmpty());
     delegate.closePanel();
 
     // Two: a fuse, the panel stays hidden.
     select({"bt"});
-    hotKey.press();
+    shell.hotKey.press();
     loop.runUntilIdle();
     EXPECT_TRUE(state->aggregate().has_value());
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
 
     // A mix: a reset.
-    hotKey.press();
+    shell.hotKey.press();
     loop.runUntilIdle();
     EXPECT_FALSE(state->aggregate().has_value());
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
 }
 
 TEST_F(AppDelegateTest, HotKeyWhileBusyStartsNothing) {
@@ -101,30 +96,30 @@ TEST_F(AppDelegateTest, HotKeyWhileBusyStartsNothing) {
     state->fuse();
     ASSERT_TRUE(state->busy());
 
-    hotKey.press();
-    hotKey.press();
+    shell.hotKey.press();
+    shell.hotKey.press();
     loop.runUntilIdle();
 
     EXPECT_TRUE(state->aggregate().has_value());
     EXPECT_EQ(hardware.calls(Function::createAggregateDevice).size(), 1U);
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
 }
 
 TEST_F(AppDelegateTest, PressesRunInOrderEachOnItsOwnTurnAndNotAfterRelease) {
     std::vector<int> runs;
-    hotKey.registerHotKey();
-    hotKey.action = [&] { runs.push_back(static_cast<int>(runs.size())); };
+    shell.hotKey.registerHotKey();
+    shell.hotKey.action = [&] { runs.push_back(static_cast<int>(runs.size())); };
 
-    hotKey.press();
-    hotKey.press();
+    shell.hotKey.press();
+    shell.hotKey.press();
     EXPECT_THAT(runs, IsEmpty()); // never inside the platform's dispatch
     loop.runOne();
     EXPECT_THAT(runs, ElementsAre(0));
     loop.runOne();
     EXPECT_THAT(runs, ElementsAre(0, 1));
 
-    hotKey.unregisterHotKey();
-    hotKey.press();
+    shell.hotKey.unregisterHotKey();
+    shell.hotKey.press();
     loop.runUntilIdle();
     EXPECT_EQ(runs.size(), 2U);
 }
@@ -133,31 +128,31 @@ TEST_F(AppDelegateTest, PanelHangsUnderTheIconAndFollowsItsContentSize) {
     launch();
     delegate.showPanel();
     // The icon's right edge at 700, its bottom at 24.
-    EXPECT_EQ(panel.currentFrame, (Rect{{380, 28}, {320, 520}}));
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{380, 28}, {320, 520}}));
 
     // Measured while shown: top and right edges stay.
     center.post(popoverSizeChanged, Size{300, 410.5});
-    EXPECT_EQ(panel.currentFrame, (Rect{{400, 28}, {300, 410.5}}));
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{400, 28}, {300, 410.5}}));
 
     // Measured while hidden: kept for the next showing.
     delegate.closePanel();
     center.post(popoverSizeChanged, Size{360, 600});
-    EXPECT_EQ(panel.currentFrame.size, (Size{300, 410.5}));
+    EXPECT_EQ(shell.panel.currentFrame.size, (Size{300, 410.5}));
     center.post(popoverSizeChanged, std::string("not a size"));
     delegate.showPanel();
-    EXPECT_EQ(panel.currentFrame, (Rect{{340, 28}, {360, 600}}));
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{340, 28}, {360, 600}}));
 }
 
 TEST_F(AppDelegateTest, WithoutIconGeometryThePanelHangsFromThePointer) {
     launch();
-    statusItem.frame.reset();
-    screens.mouse = {500, 10};
+    shell.statusItem.frame.reset();
+    shell.screens.mouse = {500, 10};
 
     delegate.showPanel();
-    screens.mouse = {10, 300}; // moving away does not drag the panel along
+    shell.screens.mouse = {10, 300}; // moving away does not drag the panel along
     center.post(popoverSizeChanged, Size{320, 400});
 
-    EXPECT_EQ(panel.currentFrame, (Rect{{180, 14}, {320, 400}}));
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{180, 14}, {320, 400}}));
 }
 
 TEST_F(AppDelegateTest, ToggleTwiceWithinTheDelayLeavesNoMonitor) {
@@ -167,21 +162,21 @@ TEST_F(AppDelegateTest, ToggleTwiceWithinTheDelayLeavesNoMonitor) {
     delegate.togglePanel();
     pass(std::chrono::milliseconds(100));
 
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
     EXPECT_FALSE(delegate.hasEventMonitor());
-    EXPECT_THAT(log.entries, ElementsAre("hot key registered"));
+    EXPECT_THAT(shell.log.entries, ElementsAre("hot key registered"));
 }
 
 TEST_F(AppDelegateTest, ShowingWhileShownLeavesExactlyOneMonitor) {
     launch();
     showArmed();
-    statusItem.frame = Rect{{480, 0}, {20, 24}};
+    shell.statusItem.frame = Rect{{480, 0}, {20, 24}};
     delegate.showPanel();
-    EXPECT_EQ(panel.currentFrame.origin, (Point{180, 28}));
+    EXPECT_EQ(shell.panel.currentFrame.origin, (Point{180, 28}));
     pass(AppDelegate::monitorDelay);
 
-    EXPECT_TRUE(panel.visible);
-    EXPECT_EQ(monitors.handlers.size(), 1U);
+    EXPECT_TRUE(shell.panel.visible);
+    EXPECT_EQ(shell.monitors.handlers.size(), 1U);
 }
 
 TEST_F(AppDelegateTest, ClicksOutsideClosePanelClicksInsideAndOnTheIconDoNot) {
@@ -200,55 +195,56 @@ TEST_F(AppDelegateTest, ClicksOutsideClosePanelClicksInsideAndOnTheIconDoNot) {
              {{700, 100}, true}, // maximum edges are outside
              {{100, 100}, true},
          }) {
-        if (!panel.visible) {
+        if (!shell.panel.visible) {
             showArmed();
         }
-        screens.mouse = mouse;
-        monitors.click();
-        EXPECT_EQ(!panel.visible, closes) << mouse.x << "," << mouse.y;
+        shell.screens.mouse = mouse;
+        shell.monitors.click();
+        EXPECT_EQ(!shell.panel.visible, closes) << mouse.x << "," << mouse.y;
         EXPECT_EQ(!delegate.hasEventMonitor(), closes);
     }
 }
 
 TEST_F(AppDelegateTest, AClickOnAnIconWithoutGeometryClosesThePanelOnce) {
     launch();
-    statusItem.frame.reset();
+    shell.statusItem.frame.reset();
     showArmed();
 
     // The monitor sees the click on the icon first, then the tray host reports it.
-    monitors.click();
+    shell.monitors.click();
     delegate.togglePanel();
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
 
     pass(AppDelegate::iconClickWindow);
     delegate.togglePanel();
-    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(shell.panel.visible);
 }
 
 TEST_F(AppDelegateTest, WithoutAMonitorThePanelStaysUntilToggled) {
     launch();
-    monitors.available = false;
+    shell.monitors.available = false;
     delegate.showPanel();
     pass(AppDelegate::monitorDelay);
 
-    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(shell.panel.visible);
     EXPECT_FALSE(delegate.hasEventMonitor());
     delegate.togglePanel();
-    EXPECT_FALSE(panel.visible);
+    EXPECT_FALSE(shell.panel.visible);
 }
 
 TEST_F(AppDelegateTest, TerminationReleasesTheHotKeyThenTheMonitorThenRestoresTheAudio) {
     fusedState({"usb", "bt"});
     delegate.applicationDidFinishLaunching(*state);
     showArmed();
-    log.entries.clear();
-    log.context = [this] { return "after " + std::to_string(audioChanges().size()); };
+    shell.log.entries.clear();
+    shell.log.context = [this] { return "after " + std::to_string(audioChanges().size()); };
 
     delegate.applicationWillTerminate();
 
-    EXPECT_THAT(log.entries, ElementsAre("hot key released after 0", "monitor removed after 0"));
+    EXPECT_THAT(shell.log.entries,
+                ElementsAre("hot key released after 0", "monitor removed after 0"));
     EXPECT_THAT(audioChanges(), ElementsAre("default builtin", ::testing::StartsWith("destroy")));
-    EXPECT_TRUE(panel.visible); // the process ends right after; nothing else is torn down
+    EXPECT_TRUE(shell.panel.visible); // the process ends right after; nothing else is torn down
 }
 
 TEST(GlobalHotKeyFourCC, PacksUpToFourScalarValues) {

@@ -27,8 +27,7 @@ class RemoteControlTest : public ThreeOutputsTest {
         control.reset();
         delegate.reset();
         makeState();
-        delegate = std::make_unique<AppDelegate>(
-            loop, center, AppDelegate::Platform{statusItem, panel, screens, monitors, hotKey});
+        delegate = std::make_unique<AppDelegate>(loop, center, shell.platform());
         delegate->applicationDidFinishLaunching(*state);
         control = std::make_unique<RemoteControl>(*state, *delegate);
     }
@@ -40,12 +39,7 @@ class RemoteControlTest : public ThreeOutputsTest {
         };
     }
 
-    ShellLog log;
-    FakeStatusItem statusItem;
-    FakePanelWindow panel;
-    FakeScreens screens;
-    FakeEventMonitors monitors{log};
-    FakeGlobalHotKey hotKey{loop, log};
+    FakeShell shell{loop};
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<RemoteControl> control;
     std::vector<std::string> outcomes;
@@ -101,7 +95,7 @@ TEST_F(RemoteControlTest, RequestsThatCannotBeDoneSaySo) {
 
 TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {
     control->toggle(record()); // nothing ticked: the panel
-    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(shell.panel.visible);
     EXPECT_THAT(outcomes, ElementsAre("done"));
     EXPECT_FALSE(state->busy());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shell/AppDelegate.h"
 #include "Shell/GlobalHotKey.h"
 #include "Shell/ShellPlatform.h"
 
@@ -107,6 +108,20 @@ class FakeGlobalHotKey final : public GlobalHotKey {
 
   private:
     ShellLog& log_;
+};
+
+// Every piece the delegate drives, faked, with one log.
+struct FakeShell {
+    explicit FakeShell(MainLoop& mainLoop) : hotKey(mainLoop, log) {}
+
+    AppDelegate::Platform platform() { return {statusItem, panel, screens, monitors, hotKey}; }
+
+    ShellLog log;
+    FakeStatusItem statusItem;
+    FakePanelWindow panel;
+    FakeScreens screens;
+    FakeEventMonitors monitors{log};
+    FakeGlobalHotKey hotKey;
 };
 
 } // namespace echomesh
