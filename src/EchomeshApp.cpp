@@ -13,6 +13,8 @@
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSystemTrayIcon>
+#include <cstdio>
 
 namespace echomesh {
 
@@ -102,7 +104,19 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     delegate_ = std::make_unique<AppDelegate>(
         loop_, center_, AppDelegate::Platform{*tray_, *panel_, screens_, *monitors_, *hotKey_});
     delegate_->applicationDidFinishLaunching(*state_);
+    // The panel measured itself when its QML loaded, before anyone listened.
+    if (const auto size = bridge_->reportedSize(); size != Size{}) {
+        delegate_->handleSizeChange({popoverSizeChanged, size});
+    }
     tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray nothing of the program would be seen: say so, and show the panel.
+        std::fprintf(stderr,
+                     "echomesh: this desktop shows no system tray; the icon appears once one "
+                     "runs. Until then, echomesh --show opens the panel and Control+Alt+D "
+                     "switches sharing.\n");
+        delegate_->showPanel();
+    }
 }
 
 void EchomeshApp::makeHotKeyAndMonitors() {

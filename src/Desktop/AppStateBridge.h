@@ -83,6 +83,8 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void allow();
     // The panel's measured size, posted as "PopoverSizeChanged" when it changed.
     Q_INVOKABLE void reportSize(qreal width, qreal height);
+    // What was reported last, for an observer that came after the panel measured itself.
+    Size reportedSize() const { return sizeObserver_.lastReported(); }
 
   signals:
     void selectedUIDsChanged();

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
+#include <QtMath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,8 @@ TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
     EchomeshApp app(options);
     app.applicationDidFinishLaunching(true);
     auto& panel = app.panel();
+    // The panel measured itself while it loaded; the shell knows that size from the start.
+    EXPECT_EQ(app.delegate().currentContentSize().height, panel.view().rootObject()->height());
 
     // The tray embeds the icon and tells where it is (until then the icon's window is at 0,0).
     ASSERT_TRUE(waitFor([&] {
