@@ -19,8 +19,8 @@ QDBusMessage notificationCall(const QString& method) {
 
 } // namespace
 
-DBusNotifier::DBusNotifier(QString applicationName, QObject* parent)
-    : QObject(parent), applicationName_(std::move(applicationName)) {}
+DBusNotifier::DBusNotifier(QString applicationName, QDBusConnection bus, QObject* parent)
+    : QObject(parent), applicationName_(std::move(applicationName)), bus_(std::move(bus)) {}
 
 QString DBusNotifier::bodyText(const QString& body, bool serviceReadsMarkup) {
     if (!serviceReadsMarkup) {
@@ -43,12 +43,11 @@ QString DBusNotifier::bodyText(const QString& body, bool serviceReadsMarkup) {
 }
 
 void DBusNotifier::requestAuthorization(unsigned /*options*/) {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!bus_.isConnected()) {
         return;
     }
     auto* watcher =
-        new QDBusPendingCallWatcher(bus.asyncCall(notificationCall("GetCapabilities")), this);
+        new QDBusPendingCallWatcher(bus_.asyncCall(notificationCall("GetCapabilities")), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         const QDBusPendingReply<QStringList> reply = *watcher;
         if (reply.isValid()) {
@@ -59,8 +58,7 @@ void DBusNotifier::requestAuthorization(unsigned /*options*/) {
 }
 
 void DBusNotifier::post(const SystemNotification& notification) {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!bus_.isConnected()) {
         return;
     }
     const auto identifier = QString::fromStdString(notification.identifier);
@@ -74,7 +72,7 @@ void DBusNotifier::post(const SystemNotification& notification) {
          << QString::fromStdString(notification.title)
          << bodyText(QString::fromStdString(notification.body), serviceReadsMarkup_)
          << QStringList() << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, identifier] {
         const QDBusPendingReply<uint> reply = *watcher;
         if (reply.isValid() && !identifier.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "Runtime/SystemNotifier.h"
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -14,7 +15,9 @@ class DBusNotifier final : public QObject, public SystemNotifier {
     Q_OBJECT
 
   public:
-    explicit DBusNotifier(QString applicationName, QObject* parent = nullptr);
+    explicit DBusNotifier(QString applicationName,
+                          QDBusConnection bus = QDBusConnection::sessionBus(),
+                          QObject* parent = nullptr);
 
     // Nothing to ask for on this desktop; learns whether the service reads markup.
     void requestAuthorization(unsigned options) override;
@@ -25,6 +28,7 @@ class DBusNotifier final : public QObject, public SystemNotifier {
 
   private:
     QString applicationName_;
+    QDBusConnection bus_;
     // Until the service says otherwise, assume it reads markup: escaping is then required, and
     // a service that does not read markup is rare.
     bool serviceReadsMarkup_ = true;

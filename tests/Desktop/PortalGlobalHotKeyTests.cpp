@@ -1,4 +1,5 @@
 #include "Desktop/PortalGlobalHotKey.h"
+#include "Desktop/PrivateBus.h"
 #include "Desktop/QtMainLoop.h"
 
 #include <QDBusArgument>
@@ -8,8 +9,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -101,37 +100,22 @@ class FakePortal final : public QDBusVirtualObject {
     QDBusConnection bus_;
 };
 
-// A session bus of the test's own, with the portal on one connection and the program on another.
-class Portal : public ::testing::Test {
+class Portal : public testing::PrivateBusTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        const auto address = QStringLiteral("unix:path=%1/bus").arg(folder.path());
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--session", "--nofork", "--nopidfile", "--address=" + address});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.path() + "/bus"); }, 10000));
-        portalBus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("portal")));
-        programBus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("program")));
-        ASSERT_TRUE(portalBus->isConnected() && programBus->isConnected());
-        portal = std::make_unique<FakePortal>(*portalBus);
+        PrivateBusTest::SetUp();
+        portal = std::make_unique<FakePortal>(*serviceBus);
     }
 
     void TearDown() override {
         hotKey.reset();
-        portalBus.reset();
-        programBus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("program"));
-        daemon.terminate();
-        daemon.waitForFinished();
+        PrivateBusTest::TearDown();
     }
 
     void offerPortal() {
         ASSERT_TRUE(
-            portalBus->registerVirtualObject(portalPath, portal.get(), QDBusConnection::SubPath));
-        ASSERT_TRUE(portalBus->registerService(portalService));
+            serviceBus->registerVirtualObject(portalPath, portal.get(), QDBusConnection::SubPath));
+        ASSERT_TRUE(serviceBus->registerService(portalService));
     }
 
     void registerHotKey() {
@@ -142,10 +126,6 @@ class Portal : public ::testing::Test {
         QTest::qWait(50); // the Response of the binding
     }
 
-    QTemporaryDir folder;
-    QProcess daemon;
-    std::unique_ptr<QDBusConnection> portalBus;
-    std::unique_ptr<QDBusConnection> programBus;
     std::unique_ptr<FakePortal> portal;
     QtMainLoop loop;
     std::unique_ptr<PortalGlobalHotKey> hotKey;

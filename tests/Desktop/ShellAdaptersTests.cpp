@@ -1,5 +1,4 @@
 #include "Desktop/AutostartSetting.h"
-#include "Desktop/DBusNotifier.h"
 #include "Desktop/QtMainLoop.h"
 #include "Desktop/SettingsDefaultsStore.h"
 #include "Desktop/TitleIconEngine.h"
@@ -114,13 +113,6 @@ TEST_F(Settings, StartAtLoginWritesReadsAndRemovesTheAutostartEntry) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->startsWith("Could not write " + AutostartSetting::entryPath()));
     EXPECT_FALSE(autostart.isEnabled());
-}
-
-TEST(DBusNotifierBody, ReadsExactlyAsWrittenWhereMarkupIsRead) {
-    const QString name = QStringLiteral("\"<b>Tom & Jerry</b>\" disconnected.");
-    EXPECT_EQ(DBusNotifier::bodyText(name, true),
-              QStringLiteral("\"&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;\" disconnected."));
-    EXPECT_EQ(DBusNotifier::bodyText(name, false), name);
 }
 
 TEST(QtMainLoop, RunsPostedWorkInOrderAndDelayedWorkNoEarlier) {
