@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <xcb/xcb.h>
 
 Q_IMPORT_QML_PLUGIN(EchomeshPlugin)
 
@@ -25,6 +26,21 @@ void terminateAtExit() {
     if (runningProgram != nullptr) {
         runningProgram->applicationWillTerminate();
     }
+}
+
+// Why there is no desktop to show the tray on, if there is none: Qt would abort instead.
+const char* displayProblem() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return "there is no desktop session here (neither DISPLAY nor WAYLAND_DISPLAY is set).";
+    }
+    auto* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable ? nullptr : "cannot reach the X display named by DISPLAY.";
 }
 
 } // namespace
@@ -109,6 +125,10 @@ int main(int argc, char** argv) {
         return echomesh::runControlRequest(request, serviceName);
     }
 
+    if (const auto problem = displayProblem()) {
+        std::fprintf(stderr, "echomesh: %s\n", problem);
+        return EXIT_FAILURE;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Echomesh"));
     QApplication::setApplicationVersion(QStringLiteral(ECHOMESH_VERSION));

@@ -334,6 +334,18 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
         << qPrintable(refused.errors);
     EXPECT_EQ(echomesh({"--share", "maybe"}).status, 2);
 
+    // Started where there is no display, the program says so rather than aborting.
+    QProcess headless;
+    auto withoutDisplay = environment;
+    withoutDisplay.insert("DISPLAY", ":99");
+    headless.setProcessEnvironment(withoutDisplay);
+    headless.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(headless.waitForFinished(10000));
+    EXPECT_EQ(headless.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(headless.exitCode(), 1);
+    EXPECT_EQ(headless.readAllStandardError(),
+              "echomesh: cannot reach the X display named by DISPLAY.\n");
+
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
 }
