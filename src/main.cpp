@@ -129,6 +129,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "echomesh: %s\n", problem);
         return EXIT_FAILURE;
     }
+    // Nothing in the panel takes typed text: an input method would only load its plugins, and
+    // on a Wayland session without a keyboard Qt 6.4 crashes while the panel loads with one.
+    if (qEnvironmentVariableIsEmpty("QT_IM_MODULE")) {
+        qputenv("QT_IM_MODULE", "none");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Echomesh"));
     QApplication::setApplicationVersion(QStringLiteral(ECHOMESH_VERSION));
