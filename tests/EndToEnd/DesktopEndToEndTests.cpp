@@ -266,10 +266,12 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
     second.start(QStringLiteral(ECHOMESH_PROGRAM), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Echomesh$"});
-    ASSERT_TRUE(search.waitForFinished());
-    EXPECT_EQ(search.exitCode(), 0) << "the running program's panel is not shown";
+    EXPECT_TRUE(waitFor([] {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {"search", "--onlyvisible", "--name", "^Echomesh$"});
+        return search.waitForFinished() && search.exitCode() == 0;
+    })) << "the running program's panel is not shown";
 
     // The hot key fuses the two stored outputs, Caps Lock on or not.
     xdotool({"key", "Caps_Lock", "ctrl+alt+d", "Caps_Lock"});
