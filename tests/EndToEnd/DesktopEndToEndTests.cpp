@@ -3,6 +3,7 @@
 
 #include "Desktop/QtConversions.h"
 #include "EchomeshApp.h"
+#include "EndToEnd/FakeStatusNotifierWatcher.h"
 #include "EndToEnd/PropertiesSpy.h"
 #include "Support/PrivateSoundServer.h"
 #include "Support/ToneCheck.h"
@@ -350,6 +351,38 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+TEST_F(DesktopEndToEnd, UnderAStatusNotifierTrayThePanelHangsFromThePointer) {
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.offer());
+    storeTwoTickedOutputs();
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment());
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor([&] { return !watcher.registered.isEmpty(); }))
+        << "the program did not register its tray item";
+
+    // The host reports a click; the panel hangs from where the pointer is.
+    xdotool({"mousemove", "700", "12"});
+    watcher.activate(watcher.registered.first(), 700, 12);
+    const auto panelGeometry = [] {
+        QProcess search;
+        search.start(QStringLiteral("sh"),
+                     {"-c", "xdotool search --onlyvisible --name '^Echomesh$' getwindowgeometry"});
+        search.waitForFinished();
+        return QString::fromUtf8(search.readAllStandardOutput());
+    };
+    EXPECT_TRUE(waitFor([&] { return panelGeometry().contains("Position: 380,16"); }))
+        << qPrintable(panelGeometry());
+
+    // Reported again, it closes the panel.
+    watcher.activate(watcher.registered.first(), 700, 12);
+    EXPECT_TRUE(waitFor([&] { return panelGeometry().isEmpty(); }));
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    watcher.withdraw();
 }
 
 TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
