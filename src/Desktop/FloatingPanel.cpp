@@ -14,8 +14,7 @@ namespace echomesh {
 FloatingPanel::FloatingPanel(AppStateBridge& bridge, bool onX11,
                              std::function<bool()> compositorRunning)
     : onX11_(onX11), compositorRunning_(std::move(compositorRunning)) {
-    Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (onX11_) {
         flags |= Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     }
