@@ -43,14 +43,10 @@ class EchomeshApp final : public QObject {
     // Runs once, whichever way the program ends.
     void applicationWillTerminate();
 
-    void showPanel() { delegate_->showPanel(); }
-    void togglePanel() { delegate_->togglePanel(); }
-
     AppState& appState() { return *state_; }
     AppDelegate& delegate() { return *delegate_; }
     TrayStatusItem& tray() { return *tray_; }
     FloatingPanel& panel() { return *panel_; }
-    AudioHardware& hardware() { return *hardware_; }
 
   private:
     void makeHotKeyAndMonitors();

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Desktop/FloatingPanel.h"
-#include "Shell/ShellPlatform.h"
-
-#include <map>
+#include "Shell/MonitorHandlers.h"
 
 namespace echomesh {
 
@@ -14,11 +12,10 @@ class ActivationEventMonitors final : public EventMonitors {
     explicit ActivationEventMonitors(FloatingPanel& panel);
 
     std::optional<Token> addGlobalMonitor(Handler handler) override;
-    void removeMonitor(Token token) override { handlers_.erase(token); }
+    void removeMonitor(Token token) override { handlers_.remove(token); }
 
   private:
-    std::map<Token, Handler> handlers_;
-    Token nextToken_ = 1;
+    MonitorHandlers handlers_;
 };
 
 } // namespace echomesh

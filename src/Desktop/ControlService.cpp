@@ -55,38 +55,46 @@ void ControlService::attach(RemoteControl& control) {
     control.setStatusObserver([this] { announceChanges(); });
 }
 
+RemoteControl::Status ControlService::status() const {
+    return control_ != nullptr ? control_->status() : RemoteControl::Status{};
+}
+
 bool ControlService::sharing() const {
-    return control_ != nullptr && control_->status().sharing;
+    return status().sharing;
 }
 
 bool ControlService::busy() const {
-    return control_ != nullptr && control_->status().busy;
+    return status().busy;
 }
 
 QStringList ControlService::selectedOutputs() const {
-    return control_ != nullptr ? toQStrings(control_->status().selectedOutputs) : QStringList();
+    return toQStrings(status().selectedOutputs);
 }
 
 QStringList ControlService::mixMembers() const {
-    return control_ != nullptr ? toQStrings(control_->status().mixMembers) : QStringList();
+    return toQStrings(status().mixMembers);
 }
 
 QVariantMap ControlService::outputNames() const {
+    return namesOf(status());
+}
+
+QVariantMap ControlService::namesOf(const RemoteControl::Status& status) {
     QVariantMap names;
-    if (control_ != nullptr) {
-        for (const auto& [uid, name] : control_->status().outputNames) {
-            names.insert(QString::fromStdString(uid), QString::fromStdString(name));
-        }
+    for (const auto& [uid, name] : status.outputNames) {
+        names.insert(QString::fromStdString(uid), QString::fromStdString(name));
     }
     return names;
 }
 
 QVariantMap ControlService::properties() const {
-    return {{QStringLiteral("Sharing"), sharing()},
-            {QStringLiteral("Busy"), busy()},
-            {QStringLiteral("SelectedOutputs"), selectedOutputs()},
-            {QStringLiteral("MixMembers"), mixMembers()},
-            {QStringLiteral("OutputNames"), outputNames()}};
+    // One reading of the state for all of them.
+    const auto current = status();
+    return {{QStringLiteral("Sharing"), current.sharing},
+            {QStringLiteral("Busy"), current.busy},
+            {QStringLiteral("SelectedOutputs"), toQStrings(current.selectedOutputs)},
+            {QStringLiteral("MixMembers"), toQStrings(current.mixMembers)},
+            {QStringLiteral("OutputNames"), namesOf(current)}};
 }
 
 RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) {

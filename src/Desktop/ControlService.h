@@ -64,6 +64,8 @@ class ControlService final : public QObject, protected QDBusContext {
     bool refuseWhileStarting();
     void announceChanges();
     QVariantMap properties() const;
+    RemoteControl::Status status() const;
+    static QVariantMap namesOf(const RemoteControl::Status& status);
 
     QString serviceName_;
     RemoteControl* control_ = nullptr;

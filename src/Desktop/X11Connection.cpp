@@ -56,19 +56,24 @@ void X11Connection::readEvents() {
 }
 
 bool X11Connection::compositorRunning() {
-    const auto name = QByteArray("_NET_WM_CM_S") + QByteArray::number(screen_);
-    auto* atom = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(name.size()), name.constData()),
-        nullptr);
-    if (atom == nullptr) {
-        return false;
+    // The selection's name is asked once; a show then costs one round trip.
+    if (compositorSelection_ == XCB_NONE) {
+        const auto name = QByteArray("_NET_WM_CM_S") + QByteArray::number(screen_);
+        auto* atom = xcb_intern_atom_reply(connection_,
+                                           xcb_intern_atom(connection_, 0,
+                                                           static_cast<std::uint16_t>(name.size()),
+                                                           name.constData()),
+                                           nullptr);
+        if (atom == nullptr) {
+            return false;
+        }
+        compositorSelection_ = atom->atom;
+        std::free(atom);
     }
     auto* owner = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr);
+        connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr);
     const bool running = owner != nullptr && owner->owner != XCB_NONE;
     std::free(owner);
-    std::free(atom);
     readEventsSoon();
     return running;
 }

@@ -40,6 +40,7 @@ class X11Connection final : public QObject {
     xcb_connection_t* connection_;
     int screen_;
     xcb_window_t root_ = 0;
+    xcb_atom_t compositorSelection_ = XCB_NONE;
     QSocketNotifier notifier_;
     std::vector<EventHandler> handlers_;
 };

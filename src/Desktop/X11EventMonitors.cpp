@@ -34,13 +34,11 @@ std::optional<EventMonitors::Token> X11EventMonitors::addGlobalMonitor(Handler h
     if (handlers_.empty()) {
         select(true);
     }
-    const auto token = nextToken_++;
-    handlers_.emplace(token, std::move(handler));
-    return token;
+    return handlers_.add(std::move(handler));
 }
 
 void X11EventMonitors::removeMonitor(Token token) {
-    if (handlers_.erase(token) > 0 && handlers_.empty()) {
+    if (handlers_.remove(token) && handlers_.empty()) {
         select(false);
     }
 }
@@ -68,12 +66,7 @@ void X11EventMonitors::handle(const xcb_generic_event_t& event) {
     if (press.detail != 1 && press.detail != 3) {
         return;
     }
-    auto current = handlers_;
-    for (auto& [token, handler] : current) {
-        if (handlers_.contains(token)) {
-            handler();
-        }
-    }
+    handlers_.callAll();
 }
 
 } // namespace echomesh

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Desktop/X11Connection.h"
-#include "Shell/ShellPlatform.h"
-
-#include <map>
+#include "Shell/MonitorHandlers.h"
 
 namespace echomesh {
 
@@ -25,8 +23,7 @@ class X11EventMonitors final : public EventMonitors {
     X11Connection& x11_;
     // None where the server has no XInput2.
     std::optional<std::uint8_t> inputOpcode_;
-    std::map<Token, Handler> handlers_;
-    Token nextToken_ = 1;
+    MonitorHandlers handlers_;
 };
 
 } // namespace echomesh

@@ -2,6 +2,7 @@
 
 #include "Shell/AppDelegate.h"
 #include "Shell/GlobalHotKey.h"
+#include "Shell/MonitorHandlers.h"
 #include "Shell/ShellPlatform.h"
 
 #include <functional>
@@ -61,28 +62,21 @@ class FakeEventMonitors final : public EventMonitors {
         if (!available) {
             return std::nullopt;
         }
-        handlers[next_] = std::move(handler);
         log_.add("monitor added");
-        return next_++;
+        return handlers.add(std::move(handler));
     }
     void removeMonitor(Token token) override {
-        handlers.erase(token);
+        handlers.remove(token);
         log_.add("monitor removed");
     }
     // A mouse-down somewhere on the desktop.
-    void click() {
-        auto current = handlers;
-        for (auto& [token, handler] : current) {
-            handler();
-        }
-    }
+    void click() { handlers.callAll(); }
 
     bool available = true;
-    std::map<Token, Handler> handlers;
+    MonitorHandlers handlers;
 
   private:
     ShellLog& log_;
-    Token next_ = 1;
 };
 
 class FakeGlobalHotKey final : public GlobalHotKey {
