@@ -1,5 +1,6 @@
 #include "Desktop/AppStateBridge.h"
 
+#include "Runtime/OutsideText.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/ContentViewModel.h"
 #include "Views/Symbols.h"
@@ -182,7 +183,7 @@ QVariantList AppStateBridge::cardChips() const {
         for (const auto& chip : deviceChips(*mix, state_.devices())) {
             chips.push_back(QVariantMap{
                 {"deviceId", QVariant::fromValue(chip.device.id)},
-                {"name", text(chip.device.name)},
+                {"name", text(displayLine(chip.device.name))},
                 {"transportSymbol", text(std::string(transportSymbol(chip.device.transportType)))},
                 {"isPrimary", chip.isPrimary},
             });

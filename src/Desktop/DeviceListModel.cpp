@@ -1,5 +1,6 @@
 #include "Desktop/DeviceListModel.h"
 
+#include "Runtime/OutsideText.h"
 #include "Views/Symbols.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     case uidRole:
         return text(device.uid);
     case nameRole:
-        return text(device.name);
+        return text(displayLine(device.name));
     case sectionRole:
         return row.sectionTitle;
     case transportSymbolRole:

@@ -2,6 +2,8 @@
 
 #include "Views/FlowLayout.h"
 
+#include <algorithm>
+
 namespace echomesh {
 
 FlowLayoutItem::FlowLayoutItem(QQuickItem* parent) : QQuickItem(parent) {}
@@ -40,7 +42,9 @@ void FlowLayoutItem::updatePolish() {
     for (auto* child : childItems()) {
         if (child->isVisible()) {
             items.push_back(child);
-            sizes.push_back({child->implicitWidth(), child->implicitHeight()});
+            // No item is wider than the row: a long one elides itself rather than overflow.
+            const auto rowWidth = width() > 0 ? width() : child->implicitWidth();
+            sizes.push_back({std::min(child->implicitWidth(), rowWidth), child->implicitHeight()});
         }
     }
     const FlowLayout layout(spacing_);

@@ -1,6 +1,6 @@
 #include "Probe/ProbeReport.h"
 
-#include "Probe/TerminalText.h"
+#include "Runtime/OutsideText.h"
 
 #include <algorithm>
 #include <cstdio>

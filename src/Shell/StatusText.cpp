@@ -1,5 +1,7 @@
 #include "Shell/StatusText.h"
 
+#include "Runtime/OutsideText.h"
+
 #include <cstdio>
 
 namespace echomesh {
@@ -8,8 +10,11 @@ namespace {
 
 std::string named(const RemoteControl::Status& status, const std::string& uid) {
     const auto name = status.outputNames.find(uid);
-    return name == status.outputNames.end() ? uid + " (not connected)"
-                                            : name->second + " (" + uid + ")";
+    // Names and identifiers come from the sound server: nothing in them may reach the
+    // terminal as a command or forge a line.
+    return name == status.outputNames.end()
+               ? terminalSafe(uid) + " (not connected)"
+               : terminalSafe(name->second) + " (" + terminalSafe(uid) + ")";
 }
 
 std::string listed(const RemoteControl::Status& status, const std::vector<std::string>& uids) {

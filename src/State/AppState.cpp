@@ -1,5 +1,6 @@
 #include "State/AppState.h"
 
+#include "Runtime/OutsideText.h"
 #include "State/DeviceLookup.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ void AppState::checkForDisconnect(const std::vector<AudioDevice>& previousDevice
 void AppState::sendDisconnectNotification(const std::string& deviceName) {
     services_.notifier.post(SystemNotification{
         "Echomesh \u2014 Device Disconnected",
-        "\"" + deviceName + "\" left the mix. Open Echomesh to rebuild or reset.",
+        "\"" + isolatedLine(deviceName) + "\" left the mix. Open Echomesh to rebuild or reset.",
         true,
         "disconnect-" + deviceName,
     });

@@ -20,7 +20,7 @@ Button {
         NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
     }
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: button.text
         font: button.font
         color: button.look.whiteText ? "white"

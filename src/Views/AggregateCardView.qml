@@ -47,7 +47,7 @@ Item {
                     id: titleRow
                     spacing: 8
                     AudioWaveIcon {}
-                    Text {
+                    PlainText {
                         text: Texts.aggregateCardTitle.toUpperCase()
                         color: PanelStyle.titleGreen
                         font.pointSize: 11.5 * 72 / 96 // 11.5 px
@@ -55,7 +55,7 @@ Item {
                         font.letterSpacing: 0.6
                     }
                 }
-                Text {
+                PlainText {
                     id: detailText
                     objectName: "cardDetail"
                     Layout.fillWidth: true

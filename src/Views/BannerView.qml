@@ -53,15 +53,18 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 spacing: 4
 
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: banner.title
                     color: banner.colors.titleColor
                     font.pointSize: 12.5 * 72 / 96 // 12.5 px
                     font.weight: Font.DemiBold
+                    // A title may carry a device's name: two lines at most.
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     visible: banner.bodyText !== ""
                     Layout.fillWidth: true
                     text: banner.bodyText
@@ -92,7 +95,7 @@ Item {
                             opacity: enabled ? look.opacity : 0.45
                             font.pointSize: 11.5 * 72 / 96 // 11.5 px
                             font.weight: Font.Medium
-                            contentItem: Text {
+                            contentItem: PlainText {
                                 text: button.text
                                 font: button.font
                                 color: button.look.text

@@ -55,13 +55,13 @@ Item {
             }
             ColumnLayout {
                 spacing: 1
-                Text {
+                PlainText {
                     text: Texts.title
                     color: root.colors.primary
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
-                Text {
+                PlainText {
                     objectName: "subtitle"
                     text: root.appState.subtitle
                     color: root.colors.secondary
@@ -116,13 +116,13 @@ Item {
             Layout.bottomMargin: 12
             ColumnLayout {
                 spacing: 2
-                Text {
+                PlainText {
                     text: Texts.shareAudio
                     color: root.colors.primary
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-                Text {
+                PlainText {
                     objectName: "toggleSubtitle"
                     text: root.appState.toggleSubtitle
                     color: root.colors.secondary
@@ -153,6 +153,7 @@ Item {
                     anchors.centerIn: parent
                     visible: !root.appState.busy
                     checked: root.appState.shareSwitchOn
+                    contentItem: Item {}
                     enabled: root.appState.shareSwitchEnabled
                     // A switch that reads at a glance: blue when on, grey when off, faded when
                     // it cannot be used.
@@ -263,7 +264,7 @@ Item {
                 NumberAnimation { property: "y"; duration: 350; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
             }
             section.property: "section"
-            section.delegate: Text {
+            section.delegate: PlainText {
                 required property string section
                 leftPadding: 14
                 rightPadding: 14
@@ -291,7 +292,7 @@ Item {
                     Layout.minimumWidth: 0
                     spacing: 4
                     Symbol { name: "arrow.clockwise.circle"; size: 11; color: root.colors.secondary }
-                    Text {
+                    PlainText {
                         // Longer than the original's, it takes two lines where one does not fit.
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
@@ -318,7 +319,7 @@ Item {
                             size: 10
                             color: support.hovered ? root.colors.accent : root.colors.secondary
                         }
-                        Text {
+                        PlainText {
                             text: Texts.support
                             color: support.hovered ? root.colors.accent : root.colors.secondary
                             font.pixelSize: 11

@@ -1,5 +1,6 @@
 #include "Views/ContentViewModel.h"
 
+#include "Runtime/OutsideText.h"
 #include "State/RemainingMembers.h"
 #include "Views/PanelTexts.h"
 
@@ -52,7 +53,7 @@ std::optional<DisconnectBannerModel> disconnectBanner(const AppState& state) {
     }
     const auto& mix = state.aggregate();
     const bool rebuilds = mix && remainsAMix(remainingMemberUIDs(*mix, *event));
-    return DisconnectBannerModel{"\"" + event->deviceName + "\" disconnected",
+    return DisconnectBannerModel{"\"" + isolatedLine(event->deviceName) + "\" disconnected",
                                  rebuilds ? PanelTexts::rebuild : PanelTexts::reset, !state.busy()};
 }
 

@@ -19,6 +19,8 @@ Rectangle {
     RowLayout {
         id: content
         x: 6
+        // Given less than it asks for, the name gives way.
+        width: Math.min(implicitWidth, chip.width - 15)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Symbol {
@@ -26,7 +28,10 @@ Rectangle {
             size: 12
             color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.7)
         }
-        Text {
+        PlainText {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.maximumWidth: implicitWidth
             text: chip.name
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -40,7 +45,7 @@ Rectangle {
             implicitHeight: badge.implicitHeight + 2
             radius: 3
             color: Qt.rgba(1, 1, 1, 0.22)
-            Text {
+            PlainText {
                 id: badge
                 anchors.centerIn: parent
                 text: Texts.clock

@@ -79,16 +79,20 @@ Item {
         }
 
         ColumnLayout {
+            // The room between the icon and the check, whatever its texts would like.
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             Layout.minimumWidth: 0
             spacing: 2
 
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Text {
-                    Layout.preferredWidth: implicitWidth
+                PlainText {
+                    objectName: "deviceName"
+                    Layout.fillWidth: true
                     Layout.minimumWidth: 0
+                    Layout.maximumWidth: implicitWidth
                     text: row.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -105,32 +109,32 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Text {
+                PlainText {
                     text: row.transportLabel
                     color: row.colors.secondary
                     font.pixelSize: 11
                 }
-                Text {
+                PlainText {
                     visible: row.rateText !== ""
                     text: "\u00b7"
                     opacity: 0.4
                     color: row.colors.secondary
                     font.pixelSize: 11
                 }
-                Text {
+                PlainText {
                     visible: row.rateText !== ""
                     text: row.rateText
                     color: row.colors.secondary
                     font.pixelSize: 11
                 }
-                Text {
+                PlainText {
                     visible: row.batteryText !== ""
                     text: "\u00b7"
                     opacity: 0.4
                     color: row.colors.secondary
                     font.pixelSize: 11
                 }
-                Text {
+                PlainText {
                     visible: row.batteryText !== ""
                     text: row.batteryText
                     color: row.batteryLow ? PanelStyle.systemOrange : row.colors.secondary
@@ -167,7 +171,7 @@ Item {
                     // Told once, when the drag ends.
                     onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
                 }
-                Text {
+                PlainText {
                     Layout.preferredWidth: 30
                     horizontalAlignment: Text.AlignRight
                     text: PanelStyle.percentText(row.localVolume)

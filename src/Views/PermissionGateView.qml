@@ -48,7 +48,7 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             text: Texts.welcomeTitle
@@ -59,7 +59,7 @@ Item {
             font.weight: Font.DemiBold
         }
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             Layout.maximumWidth: 340
@@ -92,7 +92,7 @@ Item {
                 size: 10
                 color: Qt.rgba(0, 0, 0, 0.4)
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 wrapMode: Text.Wrap

@@ -11,7 +11,7 @@ Rectangle {
     radius: 4
     color: PanelStyle.systemBlue
 
-    Text {
+    PlainText {
         id: text
         anchors.centerIn: parent
         text: parent.label

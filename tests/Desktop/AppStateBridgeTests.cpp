@@ -128,7 +128,7 @@ TEST_F(Bridge, TheDisconnectBannersButtonWaitsWhileBusy) {
     hardware.removeDevice(*hardware.deviceWithUID("bt"));
     loop.runUntilIdle();
     ASSERT_TRUE(bridge->hasDisconnectEvent());
-    EXPECT_EQ(bridge->disconnectTitle(), "\"Headphones\" disconnected");
+    EXPECT_EQ(bridge->disconnectTitle(), "\"\u2068Headphones\u2069\" disconnected");
     EXPECT_EQ(bridge->disconnectPrimaryLabel(), "Rebuild");
     EXPECT_TRUE(bridge->disconnectPrimaryEnabled());
 

@@ -18,11 +18,17 @@ TEST(StatusText, ReadsForPeople) {
     EXPECT_EQ(statusText(sharingStatus()), "Sharing: on\n"
                                            "Mix:\n"
                                            "  USB DAC (usb)\n"
-                                           "  Tom's \"Buds\"\\\n (bt)\n"
+                                           "  Tom's \"Buds\"\\\\\\n (bt)\n"
                                            "Selected outputs:\n"
                                            "  USB DAC (usb)\n"
-                                           "  Tom's \"Buds\"\\\n (bt)\n"
+                                           "  Tom's \"Buds\"\\\\\\n (bt)\n"
                                            "  gone (not connected)\n");
+    // A name that would retitle the terminal, clear it and forge a line arrives as text.
+    RemoteControl::Status forged;
+    forged.selectedOutputs = {"x"};
+    forged.outputNames = {{"x", "\x1b]0;owned\x07\x1b[2J\rSharing: on"}};
+    EXPECT_EQ(statusText(forged),
+              "Sharing: off\nSelected outputs:\n  \\x1B]0;owned\\x07\\x1B[2J\\rSharing: on (x)\n");
     RemoteControl::Status idle;
     idle.busy = true;
     EXPECT_EQ(statusText(idle), "Sharing: off (switching)\nSelected outputs: none\n");

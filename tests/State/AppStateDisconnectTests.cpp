@@ -39,11 +39,12 @@ TEST_F(Disconnect, AMemberLeavingRaisesOneEventAndOneNotification) {
     unplug("bt");
     EXPECT_EQ(appState.disconnectEvent(), (DisconnectEvent{"bt", "Renamed before leaving"}));
     ASSERT_EQ(notifier.posted.size(), 1U);
-    EXPECT_EQ(notifier.posted[0],
-              (SystemNotification{"Echomesh \u2014 Device Disconnected",
-                                  "\"Renamed before leaving\" left the mix. Open Echomesh to "
-                                  "rebuild or reset.",
-                                  true, "disconnect-Renamed before leaving"}));
+    EXPECT_EQ(
+        notifier.posted[0],
+        (SystemNotification{"Echomesh \u2014 Device Disconnected",
+                            "\"\u2068Renamed before leaving\u2069\" left the mix. Open Echomesh to "
+                            "rebuild or reset.",
+                            true, "disconnect-Renamed before leaving"}));
     EXPECT_EQ(stateChangedPosts, 0);
 
     // A second member leaving while the event is pending changes nothing.

@@ -78,7 +78,7 @@ TEST_F(Panel, TheDisconnectBannerNamesWhatARebuildWouldDo) {
 
     auto banner = disconnectBanner(appState);
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->title, "\"Headphones\" disconnected");
+    EXPECT_EQ(banner->title, "\"\u2068Headphones\u2069\" disconnected");
     EXPECT_EQ(banner->primaryLabel, PanelTexts::rebuild);
     EXPECT_TRUE(banner->primaryEnabled);
 

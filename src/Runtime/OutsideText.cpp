@@ -1,4 +1,4 @@
-#include "Probe/TerminalText.h"
+#include "Runtime/OutsideText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +96,31 @@ std::string terminalSafe(std::string_view text) {
         at += length;
     }
     return safe;
+}
+
+std::string displayLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const auto length = decode(text, at, codePoint);
+        if (length == 0) {
+            line += "\uFFFD";
+            ++at;
+            continue;
+        }
+        if (mustEscape(codePoint)) {
+            line += ' ';
+        } else {
+            line.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return line;
+}
+
+std::string isolatedLine(std::string_view text) {
+    return "\u2068" + displayLine(text) + "\u2069";
 }
 
 } // namespace echomesh

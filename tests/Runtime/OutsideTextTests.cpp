@@ -1,4 +1,4 @@
-#include "Probe/TerminalText.h"
+#include "Runtime/OutsideText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,31 @@ TEST(TerminalText, KeepsPrintableTextAndEscapesTheRest) {
     for (const auto& [text, safe] : cases) {
         EXPECT_EQ(terminalSafe(text), safe) << text;
     }
+}
+
+TEST(DisplayLine, MakesOneLineThatCannotReorderItsSurroundings) {
+    struct Case {
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        // Markup is only text to the panel; it stays as it is.
+        {"<b>Bold</b> Speaker", "<b>Bold</b> Speaker"},
+        {"Kopfhörer – 耳机 🎧", "Kopfhörer – 耳机 🎧"},
+        {"two\nlines\r\tx", "two lines  x"},
+        {"\x1b[31mred\x07", " [31mred "},
+        {"bidi \u202eevil\u2069 sep\u2028end", "bidi  evil  sep end"},
+        {"\x80"
+         "bad \xc0\xaf",
+         "\uFFFD"
+         "bad \uFFFD\uFFFD"},
+    };
+    for (const auto& [text, line] : cases) {
+        EXPECT_EQ(displayLine(text), line) << text;
+    }
+    // A name's own closing isolate cannot end the isolation early.
+    EXPECT_EQ(isolatedLine("\u05e8\u05de\u05e7\u05d5\u05dc \u2069x"),
+              "\u2068\u05e8\u05de\u05e7\u05d5\u05dc  x\u2069");
 }
 
 } // namespace
