@@ -1,5 +1,6 @@
 #include "Services/AudioDeviceManager.h"
 
+#include "Runtime/ProgramLog.h"
 #include "Runtime/RandomUUID.h"
 
 #include <algorithm>
@@ -250,6 +251,13 @@ std::vector<AudioObjectID> AudioDeviceManager::destroyLeftoverMultiOutputDevices
     return destroyed;
 }
 
+AudioManagerError AudioDeviceManager::failure(AudioManagerError::Kind kind, OSStatus status) const {
+    AudioManagerError error(kind, status, hardware_.lastFailureReason());
+    // The user reads the sentence; the status is kept here for a bug report.
+    logLine(error.errorDescription() + " [status " + statusCodeText(status) + "]");
+    return error;
+}
+
 AudioObjectID
 AudioDeviceManager::createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
                                             const std::string& masterUID) const {
@@ -269,7 +277,7 @@ AudioDeviceManager::createMultiOutputDevice(const std::vector<std::string>& devi
     AudioObjectID device = kAudioObjectUnknown;
     const auto status = hardware_.createAggregateDevice(description, device);
     if (status != noErr) {
-        throw AudioManagerError(AudioManagerError::Kind::deviceCreationFailed, status);
+        throw failure(AudioManagerError::Kind::deviceCreationFailed, status);
     }
     minimizeBufferSize(device);
     return device;
@@ -279,14 +287,14 @@ void AudioDeviceManager::setDefaultOutputDevice(AudioObjectID device) const {
     const auto status = hardware_.setPropertyData(
         kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress, std::uint32_t{device});
     if (status != noErr) {
-        throw AudioManagerError(AudioManagerError::Kind::propertyWriteFailed, status);
+        throw failure(AudioManagerError::Kind::propertyWriteFailed, status);
     }
 }
 
 void AudioDeviceManager::destroyMultiOutputDevice(AudioObjectID device) const {
     const auto status = hardware_.destroyAggregateDevice(device);
     if (status != noErr) {
-        throw AudioManagerError(AudioManagerError::Kind::deviceDestructionFailed, status);
+        throw failure(AudioManagerError::Kind::deviceDestructionFailed, status);
     }
 }
 

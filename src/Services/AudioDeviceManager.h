@@ -77,6 +77,9 @@ class AudioDeviceManager {
     void destroyMultiOutputDevice(AudioObjectID device) const;
 
   private:
+    // The error of a failed change, with the server's reason; its status goes to the log.
+    AudioManagerError failure(AudioManagerError::Kind kind, OSStatus status) const;
+
     std::optional<std::vector<AudioObjectID>> deviceList() const;
     ListenerHandle addSystemListener(const AudioObjectPropertyAddress& address,
                                      std::function<void()> handler) const;

@@ -87,6 +87,11 @@ class AudioHardware {
                                            AudioObjectID& outDeviceID) = 0;
 
     virtual OSStatus destroyAggregateDevice(AudioObjectID device) = 0;
+
+    // The sound server's own words for why the last call that changes the setup (a property
+    // write, creating or destroying a device) failed; empty where it gave none, or the call
+    // succeeded. Asked on the main thread, right after the failure.
+    virtual std::string lastFailureReason() const { return {}; }
 };
 
 } // namespace echomesh

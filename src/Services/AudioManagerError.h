@@ -8,12 +8,13 @@
 namespace echomesh {
 
 // The failure of one of the three operations that change the audio setup, with the hardware's
-// status. Its description is the text the user sees.
+// status and, where the sound server gave one, its own reason. Its description is the sentence
+// the user sees: what failed and why, in words; the status number is for the log.
 class AudioManagerError : public std::exception {
   public:
     enum class Kind { deviceCreationFailed, deviceDestructionFailed, propertyWriteFailed };
 
-    AudioManagerError(Kind kind, OSStatus status);
+    AudioManagerError(Kind kind, OSStatus status, std::string serverReason = {});
 
     Kind kind() const { return kind_; }
     OSStatus status() const { return status_; }
@@ -25,5 +26,11 @@ class AudioManagerError : public std::exception {
     OSStatus status_;
     std::string description_;
 };
+
+// A status in words, for a failure the sound server gave no reason for.
+std::string statusReason(OSStatus status);
+
+// The status as the log writes it: "'nope' (1852797029)", "-50".
+std::string statusCodeText(OSStatus status);
 
 } // namespace echomesh

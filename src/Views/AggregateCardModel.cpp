@@ -26,14 +26,14 @@ std::string formattedRate(double sampleRate) {
 }
 
 std::string aggregateDetailLine(std::size_t memberCount, double sampleRate, double latencyMs) {
-    std::string latency = noNumber;
+    auto line = countText(memberCount, "device") + " \u00b7 " + formattedRate(sampleRate);
+    // A latency that cannot be read is left out rather than shown as a dash.
     if (latencyMs > 0 && std::isfinite(latencyMs)) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.0f", latencyMs);
-        latency = text;
+        std::snprintf(text, sizeof text, " \u00b7 ~%.0f\u00a0ms", latencyMs);
+        line += text;
     }
-    return std::to_string(memberCount) + " devices \u00b7 " + formattedRate(sampleRate) +
-           " \u00b7 ~" + latency + " ms";
+    return line;
 }
 
 std::vector<DeviceChipInputs> deviceChips(const AggregateState& aggregate,

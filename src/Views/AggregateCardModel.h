@@ -23,7 +23,8 @@ std::vector<AudioDevice> aggDevices(const AggregateState& aggregate,
 // "48 kHz", "44.1 kHz".
 std::string formattedRate(double sampleRate);
 
-// "2 devices · 48 kHz · ~12 ms"; the em dash in place of a latency that reads 0 or fails.
+// "2 devices · 48 kHz · ~12 ms" (a no-break space before the unit); without the latency where
+// it reads 0 or fails.
 std::string aggregateDetailLine(std::size_t memberCount, double sampleRate, double latencyMs);
 
 struct DeviceChipInputs {

@@ -2,6 +2,7 @@
 
 #include "Runtime/OutsideText.h"
 #include "State/RemainingMembers.h"
+#include "Views/NumberText.h"
 #include "Views/PanelTexts.h"
 
 #include <algorithm>
@@ -20,12 +21,12 @@ std::string subtitle(const AppState& state) {
     if (count == 0) {
         return PanelTexts::noOutputsFound;
     }
-    return std::to_string(count) + " output" + (count == 1 ? "" : "s") + " detected";
+    return countText(count, "output") + " detected";
 }
 
 std::string toggleSubtitle(const AppState& state) {
     if (const auto& mix = state.aggregate()) {
-        return "Audio mirrored on " + std::to_string(mix->deviceUIDs.size()) + " devices";
+        return "Audio mirrored on " + countText(mix->deviceUIDs.size(), "device");
     }
     const auto ready = state.connectedSelected().size();
     if (ready == 0) {
@@ -34,7 +35,7 @@ std::string toggleSubtitle(const AppState& state) {
     if (ready == 1) {
         return PanelTexts::selectOneMore;
     }
-    return std::to_string(ready) + " devices ready to share";
+    return countText(ready, "device") + " ready to share";
 }
 
 bool shareSwitchIsOn(const AppState& state) {

@@ -30,6 +30,10 @@ std::optional<std::string> truncatedInteger(double value) {
     return text;
 }
 
+std::string countText(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 std::string percentText(float fraction) {
     const auto number = truncatedInteger(static_cast<double>(fraction * 100.0F));
     return number ? *number + "%" : std::string(noNumber);

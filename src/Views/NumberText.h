@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace echomesh {
 
@@ -16,6 +17,9 @@ std::string kilohertzText(double hertz);
 
 // `value` truncated toward zero, written as "%lld"; none when it is not finite or does not fit.
 std::optional<std::string> truncatedInteger(double value);
+
+// A count with its noun: "1 device", "3 devices".
+std::string countText(std::size_t count, std::string_view noun);
 
 // A 32-bit fraction from 0 to 1 as "50%", multiplied in 32-bit arithmetic as the value is held
 // (so 0.01 shows 1%) and truncated; the em dash when there is no number.

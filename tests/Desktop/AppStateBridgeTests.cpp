@@ -76,7 +76,7 @@ TEST_F(Bridge, EveryFieldHasItsOwnSignal) {
     EXPECT_EQ(chips[0].toMap()["name"].toString(), "USB DAC");
     EXPECT_TRUE(chips[0].toMap()["isPrimary"].toBool());
     // The new device's buffer is 256 frames at 96 kHz: 2.67 ms.
-    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~3 ms");
+    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~3\u00a0ms");
 
     bridge->setShareAudio(false);
     loop.runUntilIdle();

@@ -102,8 +102,8 @@ TEST_F(MultiOutput, RefusedCreateThrowsWithTheStatusAndTouchesNothingElse) {
         } catch (const AudioManagerError& error) {
             EXPECT_EQ(error.kind(), AudioManagerError::Kind::deviceCreationFailed);
             EXPECT_EQ(error.status(), status);
-            EXPECT_EQ(error.errorDescription(), "Failed to create multi-output device (OSStatus " +
-                                                    std::to_string(status) + ")");
+            EXPECT_EQ(error.errorDescription(),
+                      "Could not combine the outputs: " + statusReason(status));
         }
         EXPECT_EQ(hardware.calls().size(), 1U);
     }
@@ -124,7 +124,8 @@ TEST_F(MultiOutput, SettingTheDefaultOutput) {
     } catch (const AudioManagerError& error) {
         EXPECT_EQ(error.kind(), AudioManagerError::Kind::propertyWriteFailed);
         EXPECT_EQ(error.status(), -50);
-        EXPECT_STREQ(error.what(), "Failed to set default device (OSStatus -50)");
+        EXPECT_STREQ(error.what(), "Could not change the default output: an output's name "
+                                   "cannot be passed to the sound server");
     }
     EXPECT_EQ(hardware.defaultOutput(), headphones);
 }
@@ -140,31 +141,54 @@ TEST_F(MultiOutput, DestroyingAnIDThatIsNoDeviceReportsTheStatus) {
         EXPECT_EQ(error.kind(), AudioManagerError::Kind::deviceDestructionFailed);
         EXPECT_EQ(error.status(), kAudioHardwareBadObjectError);
         EXPECT_EQ(error.errorDescription(),
-                  "Failed to destroy multi-output device (OSStatus 560947818)");
+                  "Could not remove the multi-output device: the device is no longer there");
     }
 }
 
-TEST(AudioManagerError, DescriptionsCarryTheSignedStatus) {
+TEST(AudioManagerError, SaysWhatFailedAndWhyInWords) {
     using Kind = AudioManagerError::Kind;
     struct Case {
         Kind kind;
         OSStatus status;
+        std::string serverReason;
         const char* text;
     };
     const Case cases[] = {
-        {Kind::deviceCreationFailed, -50, "Failed to create multi-output device (OSStatus -50)"},
-        {Kind::deviceDestructionFailed, -10851,
-         "Failed to destroy multi-output device (OSStatus -10851)"},
-        {Kind::propertyWriteFailed, 2003332927,
-         "Failed to set default device (OSStatus 2003332927)"},
-        {Kind::propertyWriteFailed, -2147483647 - 1,
-         "Failed to set default device (OSStatus -2147483648)"},
-        {Kind::deviceCreationFailed, 7, "Failed to create multi-output device (OSStatus 7)"},
+        {Kind::deviceCreationFailed, kAudioHardwareIllegalOperationError,
+         "Module initialization failed",
+         "Could not combine the outputs: Module initialization failed"},
+        {Kind::deviceCreationFailed, kAudioHardwareBadDeviceError, "",
+         "Could not combine the outputs: an output is no longer available"},
+        {Kind::deviceDestructionFailed, kAudioHardwareNotRunningError, "",
+         "Could not remove the multi-output device: the sound server did not answer"},
+        {Kind::propertyWriteFailed, kAudioHardwareIllegalOperationError, "",
+         "Could not change the default output: the sound server refused the request"},
+        // A number nobody knows still reads as words; the server's words are one line.
+        {Kind::propertyWriteFailed, -2147483647 - 1, "",
+         "Could not change the default output: the sound server reported an unexpected error"},
+        {Kind::deviceCreationFailed, 7, "Access\ndenied",
+         "Could not combine the outputs: Access denied"},
     };
     for (const auto& testCase : cases) {
-        const AudioManagerError error(testCase.kind, testCase.status);
+        const AudioManagerError error(testCase.kind, testCase.status, testCase.serverReason);
         EXPECT_EQ(error.errorDescription(), testCase.text);
         EXPECT_STREQ(error.what(), testCase.text);
+        EXPECT_EQ(error.status(), testCase.status);
+    }
+    // The number is kept for the log.
+    EXPECT_EQ(statusCodeText(kAudioHardwareIllegalOperationError), "'nope' (1852797029)");
+    EXPECT_EQ(statusCodeText(kAudio_ParamError), "-50");
+}
+
+TEST_F(MultiOutput, TheServersReasonReachesTheError) {
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareIllegalOperationError);
+    hardware.setFailureReason("Module initialization failed");
+    try {
+        manager.createMultiOutputDevice({"A", "B"}, "A");
+        FAIL() << "no error";
+    } catch (const AudioManagerError& error) {
+        EXPECT_EQ(error.errorDescription(),
+                  "Could not combine the outputs: Module initialization failed");
     }
 }
 

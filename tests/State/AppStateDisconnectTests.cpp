@@ -172,17 +172,16 @@ TEST_F(Disconnect, RebuildFailuresKeepTheMixAndTheEvent) {
     const Case cases[] = {
         {"destroy refused",
          [this] { hardware.failFunction(Function::destroyAggregateDevice, kAudio_ParamError); },
-         false, "Failed to destroy multi-output device (OSStatus -50)", false},
+         false, "Could not remove the multi-output device: " + statusReason(kAudio_ParamError),
+         false},
         {"wait interrupted", [] {}, true, std::string(interruptionDescription), true},
         {"create refused: a remaining member is not listed", [this] { unplug("hdmi"); }, false,
-         "Failed to create multi-output device (OSStatus " +
-             std::to_string(kAudioHardwareBadDeviceError) + ")",
-         true},
+         "Could not combine the outputs: " + statusReason(kAudioHardwareBadDeviceError), true},
         {"default refused",
          [this] {
              hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudio_ParamError);
          },
-         false, "Failed to set default device (OSStatus -50)", true},
+         false, "Could not change the default output: " + statusReason(kAudio_ParamError), true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

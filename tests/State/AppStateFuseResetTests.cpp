@@ -94,13 +94,16 @@ TEST_F(FuseAndReset, FuseFailures) {
     const Case cases[] = {
         {"create refused",
          [](auto& hw) { hw.failFunction(Function::createAggregateDevice, kAudio_ParamError); },
-         false, "Failed to create multi-output device (OSStatus -50)", false},
+         false, "Could not combine the outputs: " + statusReason(kAudio_ParamError), false},
         {"default refused",
          [](auto& hw) {
              hw.failAddress(kAudioHardwareDefaultOutputDeviceAddress,
                             kAudioHardwareIllegalOperationError);
          },
-         false, "Failed to set default device (OSStatus 1852797029)", true},
+         false,
+         "Could not change the default output: " +
+             statusReason(kAudioHardwareIllegalOperationError),
+         true},
         {"wait interrupted", [](auto&) {}, true, std::string(interruptionDescription), true},
     };
     for (const auto& testCase : cases) {
@@ -207,10 +210,12 @@ TEST_F(FuseAndReset, ResetFailuresStillEndIdle) {
          [this] {
              hardware.failAddress(kAudioHardwareDefaultOutputDeviceAddress, kAudio_ParamError);
          },
-         false, "Failed to set default device (OSStatus -50)", false, false},
+         false, "Could not change the default output: " + statusReason(kAudio_ParamError), false,
+         false},
         {"destroy refused",
          [this] { hardware.failFunction(Function::destroyAggregateDevice, kAudio_ParamError); },
-         false, "Failed to destroy multi-output device (OSStatus -50)", true, false},
+         false, "Could not remove the multi-output device: " + statusReason(kAudio_ParamError),
+         true, false},
         {"wait interrupted", [] {}, true, std::string(interruptionDescription), true, false},
     };
     for (const auto& testCase : cases) {

@@ -39,11 +39,12 @@ TEST(AggregateCard, MembersChipsAndTheDetailLine) {
         const char* text;
     };
     const Line lines[] = {
-        {2, 48000, 11.67, "2 devices \u00b7 48 kHz \u00b7 ~12 ms"},
-        {2, 44100, 11.67, "2 devices \u00b7 44.1 kHz \u00b7 ~12 ms"},
-        {1, 48000, 0, "1 devices \u00b7 48 kHz \u00b7 ~\u2014 ms"},
-        {3, 96000, std::nan(""), "3 devices \u00b7 96 kHz \u00b7 ~\u2014 ms"},
-        {3, 96000, -4, "3 devices \u00b7 96 kHz \u00b7 ~\u2014 ms"},
+        {2, 48000, 11.67, "2 devices \u00b7 48 kHz \u00b7 ~12\u00a0ms"},
+        {2, 44100, 11.67, "2 devices \u00b7 44.1 kHz \u00b7 ~12\u00a0ms"},
+        // One member left listed; a latency that cannot be read is left out.
+        {1, 48000, 0, "1 device \u00b7 48 kHz"},
+        {3, 96000, std::nan(""), "3 devices \u00b7 96 kHz"},
+        {3, 96000, -4, "3 devices \u00b7 96 kHz"},
     };
     for (const auto& [count, rate, latency, text] : lines) {
         EXPECT_EQ(aggregateDetailLine(count, rate, latency), text);

@@ -99,6 +99,7 @@ void SimulatedAudioHardware::failAddress(const AudioObjectPropertyAddress& addre
 void SimulatedAudioHardware::clearFailures() {
     functionFailures_.clear();
     addressFailures_.clear();
+    failureReason_.clear();
 }
 
 // Out of line: inlined into a test, GCC 12 takes the moved variant for uninitialised.

@@ -73,6 +73,8 @@ class SimulatedAudioHardware final : public AudioHardware {
     void failFunction(Function function, OSStatus status);
     void failAddress(const AudioObjectPropertyAddress& address, OSStatus status,
                      std::optional<AudioObjectID> object = std::nullopt);
+    // The server's words that come with every failure, until cleared.
+    void setFailureReason(std::string reason) { failureReason_ = std::move(reason); }
     void clearFailures();
     // Answers reads of one address with `value` whatever its type, for malformed data.
     void overrideProperty(AudioObjectID id, const AudioObjectPropertyAddress& address,
@@ -110,6 +112,7 @@ class SimulatedAudioHardware final : public AudioHardware {
     OSStatus createAggregateDevice(const AudioDictionary& description,
                                    AudioObjectID& outDeviceID) override;
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
+    std::string lastFailureReason() const override { return failureReason_; }
 
   private:
     struct AddressFailure {
@@ -128,6 +131,7 @@ class SimulatedAudioHardware final : public AudioHardware {
     SimulatedDevices devices_{listeners_};
     std::map<Function, OSStatus> functionFailures_;
     std::vector<AddressFailure> addressFailures_;
+    std::string failureReason_;
     std::vector<Call> calls_;
     bool logging_ = true;
 };

@@ -62,6 +62,7 @@ OSStatus PulseAudioHardware::isPropertySettable(AudioObjectID object,
 OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
                                              const AudioObjectPropertyAddress& address,
                                              const AudioPropertyValue& value) {
+    lastFailureReason_.clear();
     const auto server = mirror_->snapshot();
     bool settable = false;
     if (const auto status = server->settable(object, address, settable); status != noErr) {
@@ -93,11 +94,11 @@ OSStatus PulseAudioHardware::setDefaultOutput(const SoundServerSnapshot& server,
     reply->merge = [mirror = mirror_.get(), name = target->name](pa_context*, CallReply&) {
         mirror->mergeDefaultSink(name);
     };
-    return connection_->call(
+    return change(
         [name = target->name](pa_context* context, void* userdata) {
             return pa_context_set_default_sink(context, name.c_str(), replyWithSuccess, userdata);
         },
-        reply, options_.callTimeout);
+        reply);
 }
 
 OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
@@ -156,6 +157,7 @@ OSStatus PulseAudioHardware::removePropertyListenerBlock(
 
 OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& description,
                                                    AudioObjectID& outDeviceID) {
+    lastFailureReason_.clear();
     MultiOutputDescription wanted;
     if (const auto status = readMultiOutputDescription(description, wanted); status != noErr) {
         return status;
@@ -188,12 +190,12 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
                 pa_context_unload_module(context, reply.index, nullptr, nullptr));
         }
     };
-    if (const auto status = connection_->call(
+    if (const auto status = change(
             [&arguments](pa_context* context, void* userdata) {
                 return pa_context_load_module(context, std::string(combineModuleName).c_str(),
                                               arguments->c_str(), replyWithIndex, userdata);
             },
-            loaded, options_.callTimeout);
+            loaded);
         status != noErr) {
         unloadIfLoadedMeanwhile(*loaded);
         return status;
@@ -253,6 +255,7 @@ OSStatus PulseAudioHardware::unloadModule(std::uint32_t module) {
 }
 
 OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
+    lastFailureReason_.clear();
     const auto server = mirror_->snapshot();
     const auto* sink = server->connected ? server->device(device) : nullptr;
     if (sink == nullptr) {
@@ -278,11 +281,23 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     unloaded->merge = [mirror = mirror_.get(), device](pa_context*, CallReply&) {
         mirror->mergeDestroyed(device);
     };
-    return connection_->call(
+    return change(
         [index = sink->ownerModule](pa_context* context, void* userdata) {
             return pa_context_unload_module(context, index, replyWithSuccess, userdata);
         },
-        unloaded, options_.callTimeout);
+        unloaded);
+}
+
+OSStatus PulseAudioHardware::change(const std::function<pa_operation*(pa_context*, void*)>& start,
+                                    const std::shared_ptr<CallReply>& reply) {
+    const auto status = connection_->call(start, reply, options_.callTimeout);
+    if (status != noErr) {
+        const std::lock_guard lock(reply->mutex);
+        if (reply->done && reply->error != 0) {
+            lastFailureReason_ = pa_strerror(reply->error);
+        }
+    }
+    return status;
 }
 
 } // namespace echomesh

@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+struct pa_context;
+struct pa_operation;
 
 namespace echomesh {
 
@@ -60,6 +64,7 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus createAggregateDevice(const AudioDictionary& description,
                                    AudioObjectID& outDeviceID) override;
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
+    std::string lastFailureReason() const override { return lastFailureReason_; }
 
   private:
     OSStatus setDefaultOutput(const SoundServerSnapshot& server, const AudioPropertyValue& value);
@@ -69,6 +74,9 @@ class PulseAudioHardware final : public AudioHardware {
     std::optional<AudioObjectID> findSinkOfModule(std::uint32_t module,
                                                   const std::string& expectedName);
     OSStatus unloadModule(std::uint32_t module);
+    // A call that changes the setup; where the server refuses it, its reason is kept.
+    OSStatus change(const std::function<pa_operation*(pa_context*, void*)>& start,
+                    const std::shared_ptr<CallReply>& reply);
     // After a load that was given up on: unloads the module if the answer came just too late
     // for the server thread to see that nobody waits any more.
     void unloadIfLoadedMeanwhile(CallReply& load);
@@ -78,6 +86,8 @@ class PulseAudioHardware final : public AudioHardware {
     std::unique_ptr<ServerMirror> mirror_;
     // Last, so that the server's thread stops before what it feeds goes.
     std::unique_ptr<ServerConnection> connection_;
+    // Main thread only.
+    std::string lastFailureReason_;
 };
 
 } // namespace echomesh
