@@ -63,4 +63,10 @@ void FloatingPanel::setFrame(Rect frame) {
                       static_cast<int>(std::ceil(frame.size.height)));
 }
 
+void FloatingPanel::setMaximumHeight(double height) {
+    if (auto* root = view_.rootObject()) {
+        root->setProperty("maximumHeight", height);
+    }
+}
+
 } // namespace echomesh

@@ -26,6 +26,7 @@ class FloatingPanel final : public QObject, public PanelWindow {
     void orderOut() override { view_.hide(); }
     Rect frame() const override;
     void setFrame(Rect frame) override;
+    void setMaximumHeight(double height) override;
 
     QQuickView& view() { return view_; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/ContentViewModel.h"
+
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
@@ -18,6 +20,7 @@ class PanelStyle : public QObject {
     Q_PROPERTY(QColor lightGreen READ lightGreen CONSTANT)
     Q_PROPERTY(QColor systemBlue READ systemBlue CONSTANT)
     Q_PROPERTY(QColor systemOrange READ systemOrange CONSTANT)
+    Q_PROPERTY(qreal minimumListHeight READ minimumListHeight CONSTANT)
 
   public:
     using QObject::QObject;
@@ -27,6 +30,7 @@ class PanelStyle : public QObject {
     static QColor lightGreen();
     static QColor systemBlue();
     static QColor systemOrange();
+    static qreal minimumListHeight() { return echomesh::minimumListHeight; }
 
     // tone: 0 info, 1 success, 2 warn, 3 error. {bg, stroke, titleColor}
     Q_INVOKABLE QVariantMap bannerColors(int tone) const;

@@ -7,8 +7,8 @@ namespace {
 // Speakers, a USB DAC at 44.1 kHz and Bluetooth headphones, the speakers the default output.
 void threeOutputs(PreviewWorld& world) {
     const auto speakers =
-        world.addOutput("builtin", "MacBook Speakers", TransportType::builtIn, 48000);
-    world.addOutput("usb", "Modi USB DAC", TransportType::usb, 44100);
+        world.addOutput("builtin", "Built-in Audio Analog Stereo", TransportType::builtIn, 48000);
+    world.addOutput("usb", "USB Audio DAC", TransportType::usb, 44100);
     world.addOutput("bt", "WH-1000XM4", TransportType::bluetooth, 48000);
     world.hardware.makeDefaultOutput(speakers);
 }
@@ -60,7 +60,8 @@ std::vector<PreviewScene> previewScenes() {
         {"no-outputs", false, [](PreviewWorld& world) { world.start(); }},
         {"one-output", false,
          [](PreviewWorld& world) {
-             world.addOutput("builtin", "MacBook Speakers", TransportType::builtIn, 48000);
+             world.addOutput("builtin", "Built-in Audio Analog Stereo", TransportType::builtIn,
+                             48000);
              world.start();
          }},
         {"two-ready-sync-note", false,

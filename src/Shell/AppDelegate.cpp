@@ -142,8 +142,11 @@ void AppDelegate::closePanel() {
 void AppDelegate::repositionPanel() {
     const auto anchor = platform_.statusItem.buttonFrame().value_or(pointerAnchor_);
     const Point anchorPoint{anchor.maxX(), anchor.midY()};
-    platform_.panel.setFrame(PanelPlacement::frame(anchor, currentContentSize_,
-                                                   platform_.screens.visibleFrameAt(anchorPoint)));
+    const auto visible = platform_.screens.visibleFrameAt(anchorPoint);
+    if (visible) {
+        platform_.panel.setMaximumHeight(PanelPlacement::maximumHeight(*visible));
+    }
+    platform_.panel.setFrame(PanelPlacement::frame(anchor, currentContentSize_, visible));
 }
 
 void AppDelegate::handleSizeChange(const Notification& notification) {

@@ -38,6 +38,8 @@ class PanelWindow {
     virtual void orderOut() = 0;
     virtual Rect frame() const = 0;
     virtual void setFrame(Rect frame) = 0;
+    // The tallest the content may grow on the screen the panel is on; what is taller scrolls.
+    virtual void setMaximumHeight(double height) = 0;
 };
 
 // The screens and the pointer.

@@ -53,5 +53,7 @@ bool supportsVolume(AudioHardware& hardware, AudioObjectID device);
 // height up to 340.
 inline constexpr double maximumListHeight = 340;
 std::optional<double> scrollAreaHeight(double measuredContentHeight);
+// Where the screen is short, the list gives way first, but not below about two rows.
+inline constexpr double minimumListHeight = 120;
 
 } // namespace echomesh

@@ -28,13 +28,8 @@ Rectangle {
             size: 12
             color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.7)
         }
-        PlainText {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            Layout.maximumWidth: implicitWidth
+        NameText {
             text: chip.name
-            maximumLineCount: 1
-            elide: Text.ElideRight
             color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.75)
             font.pointSize: 11.5 * 72 / 96 // 11.5 px
             font.weight: Font.Medium

@@ -88,14 +88,9 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                PlainText {
+                NameText {
                     objectName: "deviceName"
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
                     text: row.name
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                     color: row.colors.primary
                     font.pixelSize: 13
                 }

@@ -1,7 +1,10 @@
 #include "Desktop/PanelHarness.h"
+#include "Desktop/PanelStyle.h"
+#include "Views/PanelPlacement.h"
 
 #include <QSignalSpy>
 #include <cmath>
+#include <limits>
 
 namespace echomesh::testing {
 namespace {
@@ -186,6 +189,68 @@ TEST_F(Panel, ABannerAppearingReportsTheNewSize) {
     settle();
     ASSERT_TRUE(item("errorBanner")->isVisible());
     EXPECT_GT(sizes.back().height, before.height);
+}
+
+TEST_F(Panel, EightOutputsInAMixWithABannerStayOnAnEightHundredPixelScreen) {
+    for (int index = 0; index < 8; ++index) {
+        world.addOutput("out" + std::to_string(index), "Output " + std::to_string(index),
+                        index % 2 == 0 ? TransportType::usb : TransportType::bluetooth, 48000);
+    }
+    auto& state = world.start();
+    for (int index = 0; index < 8; ++index) {
+        state.toggle("out" + std::to_string(index));
+    }
+    state.fuse();
+    settle();
+    world.hardware.removeDevice(*world.hardware.deviceWithUID("out7"));
+    show();
+    auto* root = view->rootObject();
+    const auto unbounded = root->height();
+
+    // A 27 px bar at the top of an 800 px screen.
+    const auto limit = PanelPlacement::maximumHeight({{0, 27}, {1280, 773}});
+    root->setProperty("maximumHeight", limit);
+    settle();
+    EXPECT_LE(root->height(), limit);
+    const auto within = [root](const QQuickItem* target) {
+        const auto frame =
+            target->mapRectToItem(root, QRectF(0, 0, target->width(), target->height()));
+        return frame.top() >= 0 && frame.bottom() <= root->height();
+    };
+    EXPECT_TRUE(within(item("shareSwitch")));
+    EXPECT_TRUE(within(item("aggregateCard")));
+    EXPECT_TRUE(within(item("disconnectBanner")));
+    EXPECT_TRUE(within(item("deviceList")));
+    EXPECT_GE(item("deviceList")->height(), PanelStyle::minimumListHeight());
+
+    // Far shorter: the whole panel scrolls, and what is below can be scrolled to.
+    root->setProperty("maximumHeight", 300);
+    settle();
+    EXPECT_EQ(root->height(), 300);
+    auto* scroller = item("panelScroller");
+    EXPECT_TRUE(scroller->property("interactive").toBool());
+    EXPECT_GT(scroller->property("contentHeight").toReal(), 300);
+
+    root->setProperty("maximumHeight", std::numeric_limits<double>::infinity());
+    settle();
+    EXPECT_EQ(root->height(), unbounded);
+    EXPECT_FALSE(scroller->property("interactive").toBool());
+}
+
+TEST_F(Panel, TickingARowDoesNotMoveTheRows) {
+    threeOutputs();
+    world.start();
+    show();
+    // Ticking a wired and then a wireless output brings the sync note.
+    click(item("row-usb"));
+    auto* headphones = item("row-bt");
+    auto* dac = item("row-usb");
+    const auto before = headphones->mapToScene({0, 0});
+    const auto dacBefore = dac->mapToScene({0, 0});
+    click(headphones);
+    ASSERT_TRUE(item("latencyHint")->isVisible());
+    EXPECT_EQ(headphones->mapToScene({0, 0}), before);
+    EXPECT_EQ(dac->mapToScene({0, 0}), dacBefore);
 }
 
 } // namespace

@@ -140,7 +140,9 @@ TEST_F(AppDelegateTest, PanelHangsUnderTheIconAndFollowsItsContentSize) {
     EXPECT_EQ(shell.panel.currentFrame.size, (Size{300, 410.5}));
     center.post(popoverSizeChanged, std::string("not a size"));
     delegate.showPanel();
-    EXPECT_EQ(shell.panel.currentFrame, (Rect{{340, 28}, {360, 600}}));
+    // Taller than the 576 px work area allows: held to it, and the content told so.
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{340, 28}, {360, 566}}));
+    EXPECT_EQ(shell.panel.maximumHeight, 566);
 }
 
 TEST_F(AppDelegateTest, WithoutIconGeometryThePanelHangsFromThePointer) {

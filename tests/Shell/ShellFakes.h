@@ -40,8 +40,10 @@ class FakePanelWindow final : public PanelWindow {
     void orderOut() override { visible = false; }
     Rect frame() const override { return currentFrame; }
     void setFrame(Rect newFrame) override { currentFrame = newFrame; }
+    void setMaximumHeight(double height) override { maximumHeight = height; }
 
     bool visible = false;
+    std::optional<double> maximumHeight;
     Rect currentFrame{{0, 0}, {320, 520}};
 };
 

@@ -35,8 +35,50 @@ TEST(PanelPlacement, ATrayAtTheBottomPutsThePanelAboveTheIcon) {
     const Rect icon{{1200, 776}, {24, 24}};
     EXPECT_EQ(PanelPlacement::frame(icon, {320, 400}, visible),
               (Rect{{904, 372}, {320, 400}})); // bottom edge 4 above the icon's top
-    // A panel taller than the room above is not clamped either.
-    EXPECT_EQ(PanelPlacement::frame(icon, {320, 900}, visible).origin.y, -128);
+}
+
+TEST(PanelPlacement, ThePanelNeverPassesTheScreensEdges) {
+    // An 800 px screen with a 27 px bar at the top, and one with the bar at the bottom.
+    const Rect underTopBar{{0, 27}, {1280, 773}};
+    const Rect overBottomBar{{0, 0}, {1280, 773}};
+    struct Case {
+        const char* name;
+        Rect anchor;
+        Rect visible;
+        double height;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"fits under a top tray", {{1200, 0}, {24, 27}}, underTopBar, 500, {{904, 31}, {320, 500}}},
+        {"taller than the work area: held to it less the gap and the margin",
+         {{1200, 0}, {24, 27}},
+         underTopBar,
+         817,
+         {{904, 31}, {320, 763}}},
+        {"over a bottom tray, held as well",
+         {{1200, 773}, {24, 27}},
+         overBottomBar,
+         900,
+         {{904, 6}, {320, 763}}},
+        {"from a pointer low in the upper half: moved up onto the screen",
+         {{700, 380}, {0, 0}},
+         underTopBar,
+         600,
+         {{380, 194}, {320, 600}}},
+        {"from a pointer high in the lower half: moved down onto the screen",
+         {{700, 420}, {0, 0}},
+         underTopBar,
+         600,
+         {{380, 33}, {320, 600}}},
+    };
+    for (const auto& testCase : cases) {
+        const auto frame =
+            PanelPlacement::frame(testCase.anchor, {320, testCase.height}, testCase.visible);
+        EXPECT_EQ(frame, testCase.frame) << testCase.name;
+        EXPECT_GE(frame.minY(), testCase.visible.minY()) << testCase.name;
+        EXPECT_LE(frame.maxY(), testCase.visible.maxY()) << testCase.name;
+    }
+    EXPECT_EQ(PanelPlacement::maximumHeight(underTopBar), 763);
 }
 
 TEST(StatusTitle, PlainOrGreenWithTheMark) {

@@ -4,8 +4,8 @@ namespace echomesh {
 
 void addDemoDevices(SimulatedAudioHardware& hardware) {
     const auto speakers = hardware.addDevice(SimulatedAudioHardware::outputDevice(
-        "demo.builtin", "Built-in Speakers", TransportType::builtIn, 48000));
-    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.usb", "Modi USB DAC",
+        "demo.builtin", "Built-in Audio Analog Stereo", TransportType::builtIn, 48000));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.usb", "USB Audio DAC",
                                                             TransportType::usb, 44100));
     hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.hdmi", "DELL U2720Q",
                                                             TransportType::hdmi, 48000));
