@@ -1,7 +1,9 @@
-// echomesh-preview DIR: renders the panel off screen in every scene of the preview and writes
-// DIR/<scene>.png. Any warning from QML fails it, so that it doubles as a check.
+// echomesh-preview DIR: renders the panel off screen in every scene of the preview, in light and
+// in dark appearance, and writes DIR/<scene>-light.png and DIR/<scene>-dark.png. Any warning
+// from QML fails it, so that it doubles as a check.
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/DesktopAppearance.h"
 #include "Desktop/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
@@ -41,6 +43,15 @@ QPalette darkPalette() {
     return palette;
 }
 
+std::vector<std::pair<echomesh::PreviewScene, bool>> scenesInBothAppearances() {
+    std::vector<std::pair<echomesh::PreviewScene, bool>> renders;
+    for (const auto& scene : echomesh::previewScenes()) {
+        renders.emplace_back(scene, false);
+        renders.emplace_back(scene, true);
+    }
+    return renders;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +77,10 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(countWarnings);
     const auto lightPalette = QGuiApplication::palette();
 
-    for (const auto& scene : echomesh::previewScenes()) {
-        QGuiApplication::setPalette(scene.dark ? darkPalette() : lightPalette);
+    for (const auto& [scene, dark] : scenesInBothAppearances()) {
+        // As a desktop that prefers it says so: the portal's preference and a matching palette.
+        QGuiApplication::setPalette(dark ? darkPalette() : lightPalette);
+        echomesh::DesktopAppearance::instance().setColorScheme(dark ? 1U : 2U);
         echomesh::PreviewWorld world;
         scene.build(world);
         echomesh::AppStateBridge bridge(*world.state, world.manager, world.defaults, world.center);
@@ -85,7 +98,8 @@ int main(int argc, char** argv) {
             view.resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
         }
         QCoreApplication::processEvents();
-        const auto path = folder.filePath(QString::fromStdString(scene.name) + ".png");
+        const auto path = folder.filePath(QString::fromStdString(scene.name) +
+                                          (dark ? "-dark.png" : "-light.png"));
         if (view.status() != QQuickView::Ready || !view.grabWindow().save(path)) {
             std::fprintf(stderr, "scene %s did not render\n", scene.name.c_str());
             return 1;

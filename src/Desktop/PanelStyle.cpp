@@ -1,45 +1,77 @@
 #include "Desktop/PanelStyle.h"
 
+#include "Desktop/DesktopAppearance.h"
 #include "Desktop/QtConversions.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/BannerStyle.h"
 #include "Views/ContentViewModel.h"
 #include "Views/DeviceRowModel.h"
 #include "Views/NumberText.h"
+#include "Views/PanelColors.h"
 
 namespace echomesh {
 
-QColor PanelStyle::cardGreen() {
-    return toQColor(echomesh::cardGreen);
+namespace {
+
+Appearance appearanceOf(bool dark) {
+    return dark ? Appearance::dark : Appearance::light;
 }
 
-QColor PanelStyle::titleGreen() {
-    return toQColor(echomesh::titleGreen);
+} // namespace
+
+PanelStyle::PanelStyle(QObject* parent) : QObject(parent) {
+    connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this,
+            &PanelStyle::appearanceChanged);
 }
 
-QColor PanelStyle::lightGreen() {
-    return toQColor(echomesh::lightGreen);
+bool PanelStyle::dark() {
+    return DesktopAppearance::instance().dark();
 }
 
-QColor PanelStyle::systemBlue() {
-    return toQColor(echomesh::systemBlue);
+QVariantMap PanelStyle::colors() {
+    const auto panel = panelColors(DesktopAppearance::instance().appearance());
+    return {
+        {"primary", toQColor(panel.primary)},
+        {"secondary", toQColor(panel.secondary)},
+        {"red", toQColor(panel.red)},
+        {"welcomeTitle", toQColor(panel.welcomeTitle)},
+        {"welcomeBody", toQColor(panel.welcomeBody)},
+        {"welcomeFootnote", toQColor(panel.welcomeFootnote)},
+        {"welcomeTileTop", toQColor(panel.welcomeTileTop)},
+        {"welcomeTileBottom", toQColor(panel.welcomeTileBottom)},
+        {"bannerBody", toQColor(panel.bannerBody)},
+        {"cardFillTop", toQColor(panel.cardFillTop)},
+        {"cardFillBottom", toQColor(panel.cardFillBottom)},
+        {"cardStroke", toQColor(panel.cardStroke)},
+        {"cardTitle", toQColor(panel.cardTitle)},
+        {"cardDetail", toQColor(panel.cardDetail)},
+        {"chipFill", toQColor(panel.chipFill)},
+        {"chipStroke", toQColor(panel.chipStroke)},
+        {"chipText", toQColor(panel.chipText)},
+        {"chipSymbol", toQColor(panel.chipSymbol)},
+        {"clockChipFill", toQColor(panel.clockChipFill)},
+        {"clockBadgeFill", toQColor(panel.clockBadgeFill)},
+        {"clockBadgeText", toQColor(panel.clockBadgeText)},
+        {"meterTrack", toQColor(panel.meterTrack)},
+        {"accentFill", toQColor(panel.accentFill)},
+        {"accentInk", toQColor(panel.accentInk)},
+        {"batteryLow", toQColor(panel.batteryLow)},
+        {"cardGreen", toQColor(cardGreen)},
+    };
 }
 
-QColor PanelStyle::systemOrange() {
-    return toQColor(echomesh::systemOrange);
-}
-
-QVariantMap PanelStyle::bannerColors(int tone) const {
+QVariantMap PanelStyle::bannerColors(int tone, bool dark) const {
     const auto index = static_cast<std::size_t>(std::clamp(tone, 0, 3));
-    const auto colors = echomesh::colors(allBannerTones[index]);
+    const auto colors = echomesh::colors(allBannerTones[index], appearanceOf(dark));
     return {{"bg", toQColor(colors.bg)},
             {"stroke", toQColor(colors.stroke)},
             {"titleColor", toQColor(colors.titleColor)}};
 }
 
-QVariantMap PanelStyle::bannerButtonLook(bool primary, const QColor& titleColor,
-                                         bool pressed) const {
-    const auto look = echomesh::bannerButtonLook(primary, fromQColor(titleColor), pressed);
+QVariantMap PanelStyle::bannerButtonLook(bool primary, const QColor& titleColor, bool pressed,
+                                         bool dark) const {
+    const auto look =
+        echomesh::bannerButtonLook(primary, fromQColor(titleColor), pressed, appearanceOf(dark));
     return {{"background", toQColor(look.background)},
             {"text", toQColor(look.text)},
             {"opacity", look.opacity}};

@@ -10,41 +10,40 @@
 
 namespace echomesh {
 
-// The panel's colours and looks, as the view logic has them, for QML to bind to.
+// The panel's colours and looks, as the view logic has them, for QML to bind to. The colours
+// follow the desktop's appearance.
 class PanelStyle : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QColor cardGreen READ cardGreen CONSTANT)
-    Q_PROPERTY(QColor titleGreen READ titleGreen CONSTANT)
-    Q_PROPERTY(QColor lightGreen READ lightGreen CONSTANT)
-    Q_PROPERTY(QColor systemBlue READ systemBlue CONSTANT)
-    Q_PROPERTY(QColor systemOrange READ systemOrange CONSTANT)
+    Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
+    // Every colour of the panel by its role's name: primary, secondary, bannerBody, …
+    Q_PROPERTY(QVariantMap colors READ colors NOTIFY appearanceChanged)
     Q_PROPERTY(qreal minimumListHeight READ minimumListHeight CONSTANT)
 
   public:
-    using QObject::QObject;
+    explicit PanelStyle(QObject* parent = nullptr);
 
-    static QColor cardGreen();
-    static QColor titleGreen();
-    static QColor lightGreen();
-    static QColor systemBlue();
-    static QColor systemOrange();
+    static bool dark();
+    static QVariantMap colors();
     static qreal minimumListHeight() { return echomesh::minimumListHeight; }
 
     // tone: 0 info, 1 success, 2 warn, 3 error. {bg, stroke, titleColor}
-    Q_INVOKABLE QVariantMap bannerColors(int tone) const;
+    Q_INVOKABLE QVariantMap bannerColors(int tone, bool dark) const;
     // {background, text, opacity}
-    Q_INVOKABLE QVariantMap bannerButtonLook(bool primary, const QColor& titleColor,
-                                             bool pressed) const;
-    // {standardBlue (the fill is the palette's highlight), backgroundOpacity, whiteText,
-    // textOpacity, shadowOpacity, opacity}
+    Q_INVOKABLE QVariantMap bannerButtonLook(bool primary, const QColor& titleColor, bool pressed,
+                                             bool dark) const;
+    // {standardBlue (the fill is the accent fill), backgroundOpacity, whiteText, textOpacity,
+    // shadowOpacity, opacity}
     Q_INVOKABLE QVariantMap primaryButtonLook(bool disabled, bool pressed) const;
     // The device row's volume line: "50%", and the speaker symbol.
     Q_INVOKABLE QString percentText(float volume) const;
     Q_INVOKABLE QString speakerSymbol(float volume) const;
     // The list's height for the measured height of its content; 0 while unmeasured.
     Q_INVOKABLE qreal listHeight(qreal contentHeight) const;
+
+  signals:
+    void appearanceChanged();
 };
 
 } // namespace echomesh

@@ -52,26 +52,26 @@ AppState& PreviewWorld::start(bool firstStart) {
 
 std::vector<PreviewScene> previewScenes() {
     return {
-        {"first-start", false,
+        {"first-start",
          [](PreviewWorld& world) {
              threeOutputs(world);
              world.start(true);
          }},
-        {"no-outputs", false, [](PreviewWorld& world) { world.start(); }},
-        {"one-output", false,
+        {"no-outputs", [](PreviewWorld& world) { world.start(); }},
+        {"one-output",
          [](PreviewWorld& world) {
              world.addOutput("builtin", "Built-in Audio Analog Stereo", TransportType::builtIn,
                              48000);
              world.start();
          }},
-        {"two-ready-sync-note", false,
+        {"two-ready-sync-note",
          [](PreviewWorld& world) {
              threeOutputs(world);
              auto& state = world.start();
              state.toggle("builtin");
              state.toggle("bt");
          }},
-        {"busy", false,
+        {"busy",
          [](PreviewWorld& world) {
              threeOutputs(world);
              auto& state = world.start();
@@ -79,7 +79,7 @@ std::vector<PreviewScene> previewScenes() {
              state.toggle("usb");
              state.fuse(); // left in its wait
          }},
-        {"mix-active", false,
+        {"mix-active",
          [](PreviewWorld& world) {
              threeOutputs(world);
              share(world, {"builtin", "usb", "bt"});
@@ -89,28 +89,28 @@ std::vector<PreviewScene> previewScenes() {
              world.settle();
              world.state->setDisconnectEvent(std::nullopt);
          }},
-        {"disconnect-three-member-mix", false,
+        {"disconnect-three-member-mix",
          [](PreviewWorld& world) {
              threeOutputs(world);
              share(world, {"builtin", "usb", "bt"});
              world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
              world.settle();
          }},
-        {"disconnect-two-member-mix", false,
+        {"disconnect-two-member-mix",
          [](PreviewWorld& world) {
              threeOutputs(world);
              share(world, {"usb", "bt"});
              world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
              world.settle();
          }},
-        {"error", false,
+        {"error",
          [](PreviewWorld& world) {
              threeOutputs(world);
              world.hardware.failFunction(SimulatedAudioHardware::Function::createAggregateDevice,
                                          kAudio_ParamError);
              share(world, {"builtin", "usb"});
          }},
-        {"long-list", false,
+        {"long-list",
          [](PreviewWorld& world) {
              threeOutputs(world);
              for (int index = 1; index <= 9; ++index) {
@@ -120,18 +120,13 @@ std::vector<PreviewScene> previewScenes() {
              }
              world.start();
          }},
-        {"server-not-reachable", false,
+        {"server-not-reachable",
          [](PreviewWorld& world) {
              threeOutputs(world);
              auto& state = world.start();
              state.toggle("builtin");
              world.hardware.setServerReachable(false);
              world.loop.runPending();
-         }},
-        {"dark", true,
-         [](PreviewWorld& world) {
-             threeOutputs(world);
-             share(world, {"builtin", "usb"});
          }},
     };
 }

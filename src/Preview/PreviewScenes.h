@@ -39,11 +39,10 @@ class PreviewWorld {
 
 struct PreviewScene {
     std::string name;
-    bool dark = false;
     std::function<void(PreviewWorld&)> build;
 };
 
-// Every situation the panel must look right in.
+// Every situation the panel must look right in, each in light and in dark appearance.
 std::vector<PreviewScene> previewScenes();
 
 } // namespace echomesh

@@ -7,7 +7,7 @@ Button {
     id: button
     property bool looksDisabled: !enabled
     readonly property var look: PanelStyle.primaryButtonLook(looksDisabled, down)
-    readonly property SystemPalette system: SystemPalette { colorGroup: SystemPalette.Active }
+    readonly property color ink: PanelStyle.colors.primary
 
     leftPadding: 16
     rightPadding: 16
@@ -24,8 +24,8 @@ Button {
         text: button.text
         font: button.font
         color: button.look.whiteText ? "white"
-                                     : Qt.rgba(button.system.windowText.r, button.system.windowText.g,
-                                               button.system.windowText.b, button.look.textOpacity)
+                                     : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
+                                               button.look.textOpacity)
     }
     background: Item {
         Rectangle {
@@ -39,10 +39,8 @@ Button {
         Rectangle {
             anchors.fill: parent
             radius: 7
-            color: button.look.standardBlue ? PanelStyle.systemBlue
-                                            : Qt.rgba(button.system.windowText.r,
-                                                      button.system.windowText.g,
-                                                      button.system.windowText.b,
+            color: button.look.standardBlue ? PanelStyle.colors.accentFill
+                                            : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
                                                       button.look.backgroundOpacity)
         }
     }

@@ -20,11 +20,11 @@ Item {
         height: content.implicitHeight + 24
         radius: 11
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0.098, 0.639, 0.165, 0.08) }
-            GradientStop { position: 1; color: Qt.rgba(0.098, 0.639, 0.165, 0.04) }
+            GradientStop { position: 0; color: PanelStyle.colors.cardFillTop }
+            GradientStop { position: 1; color: PanelStyle.colors.cardFillBottom }
         }
         border.width: 0.5
-        border.color: Qt.rgba(0.098, 0.639, 0.165, 0.22)
+        border.color: PanelStyle.colors.cardStroke
 
         ColumnLayout {
             id: content
@@ -49,7 +49,7 @@ Item {
                     AudioWaveIcon {}
                     PlainText {
                         text: Texts.aggregateCardTitle.toUpperCase()
-                        color: PanelStyle.titleGreen
+                        color: PanelStyle.colors.cardTitle
                         font.pointSize: 11.5 * 72 / 96 // 11.5 px
                         font.weight: Font.Bold
                         font.letterSpacing: 0.6
@@ -63,7 +63,7 @@ Item {
                     horizontalAlignment: header.oneLine ? Text.AlignRight : Text.AlignLeft
                     elide: Text.ElideRight
                     text: card.detail
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: PanelStyle.colors.cardDetail
                     font.pixelSize: 11
                 }
             }
@@ -86,7 +86,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 18
                 radius: 4
-                color: Qt.rgba(0, 0, 0, 0.06)
+                color: PanelStyle.colors.meterTrack
                 clip: true
                 AudioMeterView {
                     objectName: "meter"

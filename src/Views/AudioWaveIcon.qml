@@ -16,7 +16,7 @@ Item {
                 width: 1.6
                 height: modelData
                 radius: 0.8
-                color: PanelStyle.cardGreen
+                color: PanelStyle.colors.cardTitle
             }
         }
     }

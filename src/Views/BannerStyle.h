@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Color.h"
+#include "Views/PanelColors.h"
 
 #include <array>
 
@@ -18,11 +19,13 @@ struct BannerColors {
     friend constexpr bool operator==(const BannerColors&, const BannerColors&) = default;
 };
 
-// The same in light and dark appearance.
-BannerColors colors(BannerTone tone);
+// The tone's colours. The tint is the same in both appearances; the title colour, dark for a
+// light backdrop, is a light one in dark appearance, where the dark one could not be read.
+BannerColors colors(BannerTone tone, Appearance appearance = Appearance::light);
 
-// The look of a banner's button: filled with the tone's title colour when primary, a faint
-// grey chip otherwise; dimmed while pressed.
+// The look of a banner's button: filled with the tone's title colour when primary, its text
+// white or, on a light fill, dark; a faint chip of the appearance's ink otherwise; dimmed while
+// pressed.
 struct BannerButtonLook {
     static constexpr double fontSize = 11.5;
     static constexpr double horizontalPadding = 10;
@@ -32,7 +35,8 @@ struct BannerButtonLook {
     Color text;
     double opacity = 1;
 };
-BannerButtonLook bannerButtonLook(bool primary, Color titleColor, bool pressed);
+BannerButtonLook bannerButtonLook(bool primary, Color titleColor, bool pressed,
+                                  Appearance appearance = Appearance::light);
 
 // The main call to action's look. The platform's own colours stay named, for the toolkit to
 // fill in: its standard blue, and its secondary label colour at an opacity.

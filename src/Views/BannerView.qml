@@ -15,7 +15,7 @@ Item {
 
     signal triggered(int index)
 
-    readonly property var colors: PanelStyle.bannerColors(tone)
+    readonly property var colors: PanelStyle.bannerColors(tone, PanelStyle.dark)
 
     implicitWidth: 320
     implicitHeight: box.implicitHeight + 12
@@ -68,7 +68,7 @@ Item {
                     visible: banner.bodyText !== ""
                     Layout.fillWidth: true
                     text: banner.bodyText
-                    color: Qt.rgba(0, 0, 0, 0.65)
+                    color: PanelStyle.colors.bannerBody
                     font.pointSize: 11.5 * 72 / 96 // 11.5 px
                     wrapMode: Text.Wrap
                 }
@@ -86,7 +86,8 @@ Item {
                             text: modelData.label
                             enabled: modelData.enabled === undefined || modelData.enabled
                             readonly property var look: PanelStyle.bannerButtonLook(
-                                modelData.isPrimary, banner.colors.titleColor, down)
+                                modelData.isPrimary, banner.colors.titleColor, down,
+                                PanelStyle.dark)
                             padding: 0
                             leftPadding: 10
                             rightPadding: 10

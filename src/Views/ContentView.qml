@@ -186,7 +186,7 @@ Item {
                             y: (shareSwitch.height - height) / 2
                             radius: height / 2
                             opacity: shareSwitch.enabled ? 1 : 0.4
-                            color: shareSwitch.checked ? PanelStyle.systemBlue
+                            color: shareSwitch.checked ? PanelStyle.colors.accentFill
                                                        : Qt.rgba(root.colors.secondary.r,
                                                                  root.colors.secondary.g,
                                                                  root.colors.secondary.b, 0.35)

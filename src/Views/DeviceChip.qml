@@ -12,9 +12,9 @@ Rectangle {
     implicitWidth: content.implicitWidth + 15
     implicitHeight: content.implicitHeight + 10
     radius: height / 2
-    color: isPrimary ? PanelStyle.cardGreen : "white"
+    color: isPrimary ? PanelStyle.colors.clockChipFill : PanelStyle.colors.chipFill
     border.width: 0.5
-    border.color: isPrimary ? "transparent" : Qt.rgba(0, 0, 0, 0.1)
+    border.color: isPrimary ? "transparent" : PanelStyle.colors.chipStroke
 
     RowLayout {
         id: content
@@ -26,11 +26,11 @@ Rectangle {
         Symbol {
             name: chip.transportSymbol
             size: 12
-            color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.7)
+            color: chip.isPrimary ? "white" : PanelStyle.colors.chipSymbol
         }
         NameText {
             text: chip.name
-            color: chip.isPrimary ? "white" : Qt.rgba(0, 0, 0, 0.75)
+            color: chip.isPrimary ? "white" : PanelStyle.colors.chipText
             font.pointSize: 11.5 * 72 / 96 // 11.5 px
             font.weight: Font.Medium
         }
@@ -39,12 +39,12 @@ Rectangle {
             implicitWidth: badge.implicitWidth + 8
             implicitHeight: badge.implicitHeight + 2
             radius: 3
-            color: Qt.rgba(1, 1, 1, 0.22)
+            color: PanelStyle.colors.clockBadgeFill
             PlainText {
                 id: badge
                 anchors.centerIn: parent
                 text: Texts.clock
-                color: "white"
+                color: PanelStyle.colors.clockBadgeText
                 font.pixelSize: 9
                 font.weight: Font.Bold
                 font.letterSpacing: 0.4

@@ -65,7 +65,7 @@ Item {
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             radius: 16
-            color: row.highlighted ? PanelStyle.systemBlue
+            color: row.highlighted ? PanelStyle.colors.accentFill
                                    : Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
                                              row.colors.secondary.b, 0.15)
             // A toggle settles as a quick spring (0.25 s).
@@ -132,7 +132,7 @@ Item {
                 PlainText {
                     visible: row.batteryText !== ""
                     text: row.batteryText
-                    color: row.batteryLow ? PanelStyle.systemOrange : row.colors.secondary
+                    color: row.batteryLow ? PanelStyle.colors.batteryLow : row.colors.secondary
                     font.pixelSize: 11
                 }
                 Item { Layout.fillWidth: true }
@@ -161,7 +161,7 @@ Item {
                     from: 0
                     to: 1
                     value: row.localVolume
-                    palette.highlight: PanelStyle.systemBlue
+                    palette.highlight: PanelStyle.colors.accentFill
                     onMoved: row.localVolume = value
                     // Told once, when the drag ends.
                     onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
@@ -184,7 +184,7 @@ Item {
                 anchors.centerIn: parent
                 name: "checkmark"
                 size: 13
-                color: PanelStyle.systemBlue
+                color: PanelStyle.colors.accentInk
                 opacity: row.selected ? 1 : 0
                 Behavior on opacity {
                     NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }

@@ -1,14 +1,14 @@
 import QtQuick
 import Echomesh
 
-// The desktop's colours, as the panel names them: primary and secondary content, accent,
-// red, and whether the appearance is dark.
+// The colours most views share, as the panel names them: primary and secondary content, the
+// desktop's accent, red, and whether the appearance is dark. They follow the desktop's
+// appearance; PanelStyle.colors has the rest.
 QtObject {
     readonly property SystemPalette system: SystemPalette { colorGroup: SystemPalette.Active }
-    readonly property bool dark: system.window.hslLightness < 0.5
-    readonly property color primary: system.windowText
-    readonly property color secondary: Qt.rgba(system.windowText.r, system.windowText.g,
-                                               system.windowText.b, 0.55)
+    readonly property bool dark: PanelStyle.dark
+    readonly property color primary: PanelStyle.colors.primary
+    readonly property color secondary: PanelStyle.colors.secondary
     readonly property color accent: system.highlight
-    readonly property color red: "#ff3b30"
+    readonly property color red: PanelStyle.colors.red
 }

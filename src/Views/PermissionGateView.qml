@@ -34,8 +34,8 @@ Item {
                 anchors.fill: parent
                 radius: 16
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(0.306, 0.627, 1.0, 1) }
-                    GradientStop { position: 1; color: Qt.rgba(0.039, 0.435, 0.878, 1) }
+                    GradientStop { position: 0; color: PanelStyle.colors.welcomeTileTop }
+                    GradientStop { position: 1; color: PanelStyle.colors.welcomeTileBottom }
                 }
                 border.color: Qt.rgba(1, 1, 1, 0.3)
                 border.width: 0.5
@@ -54,7 +54,7 @@ Item {
             text: Texts.welcomeTitle
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Qt.rgba(0, 0, 0, 0.88)
+            color: PanelStyle.colors.welcomeTitle
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
@@ -70,7 +70,7 @@ Item {
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
             lineHeight: 17
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: PanelStyle.colors.welcomeBody
             font.pointSize: 12.5 * 72 / 96 // 12.5 px
         }
 
@@ -90,7 +90,7 @@ Item {
             Symbol {
                 name: "info.circle"
                 size: 10
-                color: Qt.rgba(0, 0, 0, 0.4)
+                color: PanelStyle.colors.welcomeFootnote
             }
             PlainText {
                 Layout.fillWidth: true
@@ -98,7 +98,7 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 text: Texts.welcomeFootnote
-                color: Qt.rgba(0, 0, 0, 0.4)
+                color: PanelStyle.colors.welcomeFootnote
                 font.pointSize: 10.5 * 72 / 96 // 10.5 px
             }
         }

@@ -9,7 +9,7 @@ Rectangle {
     implicitWidth: text.implicitWidth + 12
     implicitHeight: text.implicitHeight + 4
     radius: 4
-    color: PanelStyle.systemBlue
+    color: PanelStyle.colors.accentFill
 
     PlainText {
         id: text
