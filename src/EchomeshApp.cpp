@@ -1,6 +1,7 @@
 #include "EchomeshApp.h"
 
 #include "Desktop/ActivationEventMonitors.h"
+#include "Desktop/DesktopAppearance.h"
 #include "Desktop/PortalGlobalHotKey.h"
 #include "Desktop/UnavailableGlobalHotKey.h"
 #include "Desktop/X11EventMonitors.h"
@@ -66,6 +67,8 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     // No main window: closing the panel never quits.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    appearance_ = std::make_unique<AppearancePortal>(QDBusConnection::sessionBus(),
+                                                     DesktopAppearance::instance());
     tray_ = std::make_unique<TrayStatusItem>();
     connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
     connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,

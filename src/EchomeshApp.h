@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/AppearancePortal.h"
 #include "Desktop/AutostartSetting.h"
 #include "Desktop/DBusNotifier.h"
 #include "Desktop/FloatingPanel.h"
@@ -68,6 +69,7 @@ class EchomeshApp final : public QObject {
     std::unique_ptr<EventMonitors> monitors_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<AppearancePortal> appearance_;
     bool terminated_ = false;
 };
 
