@@ -6,9 +6,10 @@
 
 namespace echomesh {
 
-// Draws the tray title at whatever size and pixel density the tray asks for, so that it stays
-// sharp: the text in the monospaced font, medium weight, as large as the icon's width allows
-// and at most half its height, in green while sharing and otherwise in the palette's text colour.
+// Draws the tray icon at whatever size and pixel density the tray asks for, so that it stays
+// sharp and readable from 16 to 32 pixels: a rounded badge in a mid tone that stands out on
+// light and dark trays, a white "E" of bars across most of its height, and while sharing a
+// green badge with a white dot in its corner, so that the state shows without colour too.
 class TitleIconEngine final : public QIconEngine {
   public:
     explicit TitleIconEngine(StatusTitle title) : title_(std::move(title)) {}

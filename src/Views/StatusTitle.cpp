@@ -3,10 +3,7 @@
 namespace echomesh {
 
 StatusTitle StatusTitle::forSharing(bool active) {
-    if (active) {
-        return {"EMX \u25CF", systemGreen};
-    }
-    return {"EMX", std::nullopt};
+    return active ? StatusTitle{"EMX \u25CF", true} : StatusTitle{"EMX", false};
 }
 
 } // namespace echomesh

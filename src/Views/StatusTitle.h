@@ -2,25 +2,24 @@
 
 #include "Views/Color.h"
 
-#include <optional>
 #include <string>
 
 namespace echomesh {
 
-// The title the tray shows: "EMX", or "EMX ●" wholly in green while a mix is active.
+// What the tray shows: the title "EMX", or "EMX ●" while a mix is active, as the icon's tooltip
+// and accessible name; the icon itself is drawn to be read at tray size.
 struct StatusTitle {
     std::string text;
-    // None: the tray's own text colour.
-    std::optional<Color> color;
-    // Drawn in the monospaced font of this size, medium weight.
-    static constexpr double fontSize = 10;
+    bool sharing = false;
 
     static StatusTitle forSharing(bool active);
 
     friend bool operator==(const StatusTitle&, const StatusTitle&) = default;
 };
 
-// The green of the title while sharing.
-inline constexpr Color systemGreen{0.204, 0.780, 0.349, 1};
+// The icon's badge: a mid tone that reads at 3:1 or more on light and on dark trays alike,
+// under a white mark; green while sharing, when a dot marks the state by shape as well.
+inline constexpr Color trayBadgeIdle{0.45, 0.45, 0.46, 1};
+inline constexpr Color trayBadgeSharing{0.1, 0.52, 0.22, 1};
 
 } // namespace echomesh

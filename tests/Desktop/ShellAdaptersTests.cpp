@@ -1,7 +1,9 @@
 #include "Desktop/AutostartSetting.h"
+#include "Desktop/QtConversions.h"
 #include "Desktop/QtMainLoop.h"
 #include "Desktop/SettingsDefaultsStore.h"
 #include "Desktop/TitleIconEngine.h"
+#include "Views/Contrast.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,36 +138,72 @@ TEST(QtMainLoop, RunsPostedWorkInOrderAndDelayedWorkNoEarlier) {
     EXPECT_GE(delayedAt - start, std::chrono::milliseconds(30));
 }
 
-// How many of the image's pixels are clearly green.
-int greenPixels(const QImage& image) {
-    int green = 0;
+// The icon as a tray of `background` shows it, in device pixels.
+QImage onTray(const QIcon& icon, int size, qreal scale, const QColor& background) {
+    auto image = icon.pixmap(QSize(size, size), scale).toImage();
+    EXPECT_EQ(image.size(), QSize(qRound(size * scale), qRound(size * scale)))
+        << "drawn at the screen's density, not scaled";
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            green += pixel.alpha() > 128 && pixel.green() > pixel.red() + 60 &&
-                     pixel.green() > pixel.blue() + 60;
+            image.setPixelColor(
+                x, y, toQColor(over(fromQColor(image.pixelColor(x, y)), fromQColor(background))));
         }
     }
-    return green;
+    return image;
 }
 
-TEST(TitleIcon, DrawsTheTitleSharpAtTheTraysSizeAndGreenOnlyWhileSharing) {
-    const QIcon plain(new TitleIconEngine(StatusTitle::forSharing(false)));
-    const QIcon sharing(new TitleIconEngine(StatusTitle::forSharing(true)));
-
-    const auto plainImage = plain.pixmap(QSize(22, 22), 2.0).toImage();
-    const auto sharingImage = sharing.pixmap(QSize(22, 22), 2.0).toImage();
-    EXPECT_EQ(sharingImage.size(), QSize(44, 44)); // drawn at the screen's density, not scaled
-    EXPECT_EQ(greenPixels(plainImage), 0);
-    EXPECT_GT(greenPixels(sharingImage), 20);
-    // Something is drawn in the plain title too.
-    int drawn = 0;
-    for (int y = 0; y < plainImage.height(); ++y) {
-        for (int x = 0; x < plainImage.width(); ++x) {
-            drawn += plainImage.pixelColor(x, y).alpha() > 128;
+// The height, in logical pixels, of what stands out from `from` by 3:1 or more; with
+// `lighter`, only what is lighter than it.
+double heightStandingOut(const QImage& image, const QColor& from, qreal scale, bool lighter) {
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const auto pixel = fromQColor(image.pixelColor(x, y));
+            const auto ground = fromQColor(from);
+            if (contrastRatio(pixel, ground) >= 3 &&
+                (!lighter || relativeLuminance(pixel) > relativeLuminance(ground))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
     }
-    EXPECT_GT(drawn, 20);
+    return bottom < top ? 0 : (bottom - top + 1) / scale;
+}
+
+TEST(TitleIcon, ReadsAtEveryTraySizeOnLightAndDarkTraysAndShowsSharingWithoutColour) {
+    const QIcon idle(new TitleIconEngine(StatusTitle::forSharing(false)));
+    const QIcon sharing(new TitleIconEngine(StatusTitle::forSharing(true)));
+    for (const int size : {16, 22, 24, 32}) {
+        for (const qreal scale : {1.0, 2.0}) {
+            for (const QColor tray : {QColor("#f0f0f0"), QColor("#202020")}) {
+                SCOPED_TRACE(QStringLiteral("%1 px at %2x on %3")
+                                 .arg(size)
+                                 .arg(scale)
+                                 .arg(tray.name())
+                                 .toStdString());
+                const auto idleImage = onTray(idle, size, scale, tray);
+                const auto sharingImage = onTray(sharing, size, scale, tray);
+                for (const auto* image : {&idleImage, &sharingImage}) {
+                    // The badge stands out from the tray, the mark from the badge.
+                    EXPECT_GE(heightStandingOut(*image, tray, scale, false), size * 0.8);
+                    const auto badge =
+                        image->pixelColor(qRound(size * scale * 0.15), qRound(size * scale * 0.5));
+                    EXPECT_GE(heightStandingOut(*image, badge, scale, true),
+                              size >= 22 ? 9.0 : size * 0.5);
+                }
+                // In grey alone, sharing still looks different: the dot.
+                int differing = 0;
+                for (int y = 0; y < idleImage.height(); ++y) {
+                    for (int x = 0; x < idleImage.width(); ++x) {
+                        differing += std::abs(qGray(idleImage.pixel(x, y)) -
+                                              qGray(sharingImage.pixel(x, y))) > 80;
+                    }
+                }
+                EXPECT_GE(differing / (scale * scale), size * size * 0.02);
+            }
+        }
+    }
 }
 
 } // namespace

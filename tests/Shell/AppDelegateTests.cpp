@@ -36,7 +36,7 @@ class AppDelegateTest : public ThreeOutputsTest {
 TEST_F(AppDelegateTest, LaunchShowsThePlainTitleAndRegistersTheHotKey) {
     launch();
 
-    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", false}));
     EXPECT_FALSE(shell.panel.visible);
     EXPECT_TRUE(shell.hotKey.registered);
     EXPECT_EQ(delegate.currentContentSize(), (Size{320, 520}));
@@ -55,11 +55,11 @@ TEST_F(AppDelegateTest, TitleFollowsFuseAndResetButNotAFailedFuse) {
 
     state->fuse();
     loop.runUntilIdle();
-    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX \u25CF", systemGreen}));
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX \u25CF", true}));
 
     state->reset();
     loop.runUntilIdle();
-    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", std::nullopt}));
+    EXPECT_EQ(shell.statusItem.title, (StatusTitle{"EMX", false}));
 }
 
 TEST_F(AppDelegateTest, HotKeyFusesResetsOrShowsThePanel) {

@@ -81,9 +81,9 @@ TEST(PanelPlacement, ThePanelNeverPassesTheScreensEdges) {
     EXPECT_EQ(PanelPlacement::maximumHeight(underTopBar), 763);
 }
 
-TEST(StatusTitle, PlainOrGreenWithTheMark) {
-    EXPECT_EQ(StatusTitle::forSharing(false), (StatusTitle{"EMX", std::nullopt}));
-    EXPECT_EQ(StatusTitle::forSharing(true), (StatusTitle{"EMX \xE2\x97\x8F", systemGreen}));
+TEST(StatusTitle, PlainOrWithTheMark) {
+    EXPECT_EQ(StatusTitle::forSharing(false), (StatusTitle{"EMX", false}));
+    EXPECT_EQ(StatusTitle::forSharing(true), (StatusTitle{"EMX \xE2\x97\x8F", true}));
 }
 
 } // namespace
