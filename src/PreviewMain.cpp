@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -41,6 +43,23 @@ QPalette darkPalette() {
     palette.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf5));
     palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
     return palette;
+}
+
+// The grab as the panel looks on a desktop: outside its rounded corners, nothing.
+QImage withPanelCorners(const QImage& grabbed) {
+    QImage shaped(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const qreal radius = 12 * grabbed.devicePixelRatio();
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(grabbed.size())), radius, radius);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.drawImage(0, 0, grabbed);
+    painter.end();
+    shaped.setDevicePixelRatio(grabbed.devicePixelRatio());
+    return shaped;
 }
 
 std::vector<std::pair<echomesh::PreviewScene, bool>> scenesInBothAppearances() {
@@ -100,7 +119,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         const auto path = folder.filePath(QString::fromStdString(scene.name) +
                                           (dark ? "-dark.png" : "-light.png"));
-        if (view.status() != QQuickView::Ready || !view.grabWindow().save(path)) {
+        if (view.status() != QQuickView::Ready || !withPanelCorners(view.grabWindow()).save(path)) {
             std::fprintf(stderr, "scene %s did not render\n", scene.name.c_str());
             return 1;
         }

@@ -90,8 +90,7 @@ Item {
                     objectName: "rescanButton"
                     flat: true
                     padding: 2
-                    ToolTip.visible: hovered
-                    ToolTip.text: Texts.rescanTooltip
+                    PanelToolTip { visible: parent.hovered; text: Texts.rescanTooltip }
                     contentItem: Symbol { name: "arrow.clockwise"; size: 13; color: root.colors.secondary }
                     background: Item {}
                     onClicked: root.appState.refresh()
@@ -101,8 +100,8 @@ Item {
                     objectName: "quitButton"
                     flat: true
                     padding: 2
-                    ToolTip.visible: hovered
-                    ToolTip.text: Texts.quitTooltip
+                    rightPadding: 0 // the symbol on the right margin, with the switch
+                    PanelToolTip { visible: parent.hovered; text: Texts.quitTooltip }
                     scale: hovered ? 1.15 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: Symbol {
@@ -348,8 +347,7 @@ Item {
                     Layout.rightMargin: 14
                     flat: true
                     padding: 0
-                    ToolTip.visible: hovered
-                    ToolTip.text: Texts.supportTooltip
+                    PanelToolTip { visible: parent.hovered; text: Texts.supportTooltip }
                     scale: hovered ? 1.05 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: RowLayout {

@@ -161,7 +161,35 @@ Item {
                     from: 0
                     to: 1
                     value: row.localVolume
-                    palette.highlight: PanelStyle.colors.accentFill
+                    // A track and a round knob like the share switch's.
+                    background: Item {
+                        x: slider.leftPadding
+                        y: slider.topPadding + (slider.availableHeight - height) / 2
+                        width: slider.availableWidth
+                        height: 4
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 2
+                            color: Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
+                                           row.colors.secondary.b, 0.35)
+                        }
+                        Rectangle {
+                            width: slider.visualPosition * parent.width
+                            height: parent.height
+                            radius: 2
+                            color: PanelStyle.colors.accentFill
+                        }
+                    }
+                    handle: Rectangle {
+                        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                        y: slider.topPadding + (slider.availableHeight - height) / 2
+                        implicitWidth: 12
+                        implicitHeight: 12
+                        radius: 6
+                        color: slider.pressed ? Qt.rgba(0.94, 0.94, 0.95, 1) : "white"
+                        border.width: 0.5
+                        border.color: Qt.rgba(0, 0, 0, 0.3)
+                    }
                     onMoved: row.localVolume = value
                     // Told once, when the drag ends.
                     onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
@@ -181,7 +209,9 @@ Item {
             Layout.preferredHeight: 20
             opacity: row.disabled ? 0.45 : 1
             Symbol {
-                anchors.centerIn: parent
+                // Its right edge on the panel's right margin, with the switch's.
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 name: "checkmark"
                 size: 13
                 color: PanelStyle.colors.accentInk

@@ -57,6 +57,9 @@ PanelColors panelColors(Appearance appearance) {
         .clockBadgeFill = white.withOpacity(0.9),
         .clockBadgeText = titleGreen,
         .meterTrack = ink(0.06, appearance),
+        .toolTipFill = dark ? Color{0.24, 0.24, 0.25, 1} : Color{0.98, 0.98, 0.98, 1},
+        .toolTipStroke = ink(0.15, appearance),
+        .toolTipText = ink(0.85, appearance),
         .accentFill = dark ? darkBlueFill : systemBlue,
         .accentInk = dark ? lightBlueInk : systemBlue,
         // The system orange as text on the light backdrop reads at about 2:1.

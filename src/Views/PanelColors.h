@@ -51,6 +51,10 @@ struct PanelColors {
     Color clockBadgeText;
     Color meterTrack;
 
+    Color toolTipFill;
+    Color toolTipStroke;
+    Color toolTipText;
+
     Color accentFill; // under white text: pills, the highlighted icon, the main button, the switch
     Color accentInk;  // on the backdrop: the check mark, the slider's track
     Color batteryLow;

@@ -21,14 +21,20 @@ Item {
             Layout.preferredWidth: 64
             Layout.preferredHeight: 64
             Layout.bottomMargin: 14
-            Rectangle {
-                // The tile's shadow: the system blue at 30 %, 4 down.
-                anchors.fill: parent
-                anchors.topMargin: 4
-                anchors.bottomMargin: -4
-                radius: 16
-                color: Qt.rgba(0, 0.478, 1, 0.3)
-                opacity: 0.6
+            // The tile's shadow: the system blue at 30 %, 4 down, blurred over about 8: rings that
+            // grow and fade, which the software renderer draws as cheaply as a rectangle.
+            Repeater {
+                model: 8
+                delegate: Rectangle {
+                    required property int index
+                    readonly property real spread: index + 1
+                    x: -spread
+                    y: 4 - spread
+                    width: 64 + 2 * spread
+                    height: 64 + 2 * spread
+                    radius: 16 + spread
+                    color: Qt.rgba(0, 0.478, 1, 0.3 * 0.25 * (1 - index / 8))
+                }
             }
             Rectangle {
                 anchors.fill: parent

@@ -53,6 +53,7 @@ std::vector<Text> everyText(Appearance appearance) {
         {"highlighted icon", white, {panel.accentFill}, true},
         {"check mark", panel.accentInk, {}, true},
         {"battery low", panel.batteryLow, {}},
+        {"tooltip", panel.toolTipText, {panel.toolTipFill}},
         {"card title", panel.cardTitle, {card}},
         {"card detail", panel.cardDetail, {card}},
         {"chip name", panel.chipText, {card, panel.chipFill}},
