@@ -6,6 +6,7 @@
 #include "Desktop/UnavailableGlobalHotKey.h"
 #include "Desktop/X11EventMonitors.h"
 #include "Desktop/X11GlobalHotKey.h"
+#include "Runtime/ProgramLog.h"
 #include "Services/Simulated/DemoDevices.h"
 #include "Services/Simulated/SimulatedAudioHardware.h"
 #include "Services/SoundServer/PulseAudioHardware.h"
@@ -70,6 +71,12 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     appearance_ = std::make_unique<AppearancePortal>(QDBusConnection::sessionBus(),
                                                      DesktopAppearance::instance());
     tray_ = std::make_unique<TrayStatusItem>();
+    // A settings file that could not be read or written: said once, where it happened.
+    defaults_.setProblemHandler([this](const QString& message) {
+        logLine(message.toStdString());
+        notifier_.post(SystemNotification{"Echomesh \u2014 Settings", message.toStdString(), false,
+                                          "settings"});
+    });
     connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
     connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,
             [this] { delegate_->showPanel(); });

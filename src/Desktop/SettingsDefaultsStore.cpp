@@ -1,34 +1,19 @@
 #include "Desktop/SettingsDefaultsStore.h"
 
-#include <QIODevice>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <utility>
 
 namespace echomesh {
 
 namespace {
-
-bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
-    QJsonParseError error{};
-    const auto document = QJsonDocument::fromJson(device.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // An unreadable file reads as empty settings rather than stopping the program.
-        return true;
-    }
-    map = document.object().toVariantMap();
-    return true;
-}
-
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
-    return device.write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson()) >= 0;
-}
-
-QSettings::Format jsonFormat() {
-    static const auto format = QSettings::registerFormat("json", readJson, writeJson);
-    return format;
-}
 
 QString settingsPath(const QString& fileName) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/echomesh/" +
@@ -69,10 +54,81 @@ QVariant variantOf(const DefaultsScalar& scalar) {
 } // namespace
 
 SettingsDefaultsStore::SettingsDefaultsStore(const QString& fileName)
-    : settings_(settingsPath(fileName), jsonFormat()) {}
+    : path_(settingsPath(fileName)) {
+    load();
+}
+
+void SettingsDefaultsStore::load() {
+    // A link to a file not made yet is as good as no file.
+    if (!QFileInfo::exists(path_)) {
+        return;
+    }
+    QFile file(path_);
+    QJsonParseError error{};
+    const auto document = file.open(QIODevice::ReadOnly)
+                              ? QJsonDocument::fromJson(file.readAll(), &error)
+                              : QJsonDocument();
+    if (file.error() == QFileDevice::NoError && error.error == QJsonParseError::NoError &&
+        document.isObject()) {
+        values_ = document.object().toVariantMap();
+        return;
+    }
+    file.close();
+    // Kept as it was, beside the new one, for the user to look at or to mend.
+    const auto aside =
+        path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QFile original(path_);
+    if (original.rename(aside)) {
+        report(QStringLiteral("Echomesh could not read its settings and started with the "
+                              "defaults. The old file is kept as %1.")
+                   .arg(aside));
+    } else {
+        writable_ = false;
+        report(QStringLiteral("Echomesh could not read its settings file %1 and could not move "
+                              "it aside (%2). It starts with the defaults and leaves the file as "
+                              "it is.")
+                   .arg(path_, original.errorString()));
+    }
+}
+
+void SettingsDefaultsStore::setProblemHandler(ProblemHandler handler) {
+    problemHandler_ = std::move(handler);
+    if (unreported_ && problemHandler_) {
+        problemHandler_(*std::exchange(unreported_, std::nullopt));
+    }
+}
+
+void SettingsDefaultsStore::report(const QString& message) {
+    if (problemHandler_) {
+        problemHandler_(message);
+    } else {
+        unreported_ = message;
+    }
+}
+
+void SettingsDefaultsStore::write() {
+    if (!writable_) {
+        return;
+    }
+    // A link in the file's place stays: the file it leads to is the one written.
+    const QFileInfo info(path_);
+    const auto target = info.isSymLink() ? info.symLinkTarget() : path_;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile file(target);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(QJsonDocument(QJsonObject::fromVariantMap(values_)).toJson()) >= 0 &&
+        file.commit();
+    if (!saved && !writeFailureReported_) {
+        writeFailureReported_ = true;
+        report(QStringLiteral("Echomesh could not save its settings to %1 (%2). Changes last "
+                              "until it quits.")
+                   .arg(target, file.errorString()));
+    }
+}
 
 std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) const {
-    const auto variant = settings_.value(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    const auto variant = values_.value(QString::fromUtf8(key.data(), qsizetype(key.size())));
     if (variant.typeId() == QMetaType::QVariantList) {
         DefaultsArray array;
         for (const auto& element : variant.toList()) {
@@ -124,8 +180,8 @@ void SettingsDefaultsStore::setValue(std::string_view key, DefaultsValue value) 
             }
         },
         value);
-    settings_.setValue(QString::fromUtf8(key.data(), qsizetype(key.size())), variant);
-    settings_.sync();
+    values_.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), variant);
+    write();
 }
 
 } // namespace echomesh

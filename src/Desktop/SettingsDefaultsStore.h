@@ -2,26 +2,47 @@
 
 #include "Runtime/DefaultsStore.h"
 
-#include <QSettings>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
 
 namespace echomesh {
 
-// The stored settings in a JSON file of the user's config folder, through QSettings (which
-// writes it atomically and under a lock). JSON keeps booleans, numbers, lists and dictionaries
-// apart, so the typed reads judge the same values they would anywhere else.
+// The stored settings in a JSON file of the user's config folder. JSON keeps booleans, numbers,
+// lists and dictionaries apart, so the typed reads judge the same values they would anywhere
+// else. The file is never lost: one that cannot be read is moved aside before anything is
+// written, and every write goes to a file beside it that then takes its place (through a
+// symbolic link, to the link's target).
 class SettingsDefaultsStore final : public DefaultsStore {
   public:
+    // Something the user should know about the file, in words, with its path.
+    using ProblemHandler = std::function<void(const QString& message)>;
+
     // ~/.config/echomesh/<fileName> (or under $XDG_CONFIG_HOME).
     explicit SettingsDefaultsStore(const QString& fileName);
 
     std::optional<DefaultsValue> value(std::string_view key) const override;
     void setValue(std::string_view key, DefaultsValue value) override;
 
-    QString fileName() const { return settings_.fileName(); }
+    QString fileName() const { return path_; }
+
+    // Told of each problem once: the file found unreadable (at once, if that happened while
+    // loading) and the first write that fails.
+    void setProblemHandler(ProblemHandler handler);
 
   private:
-    mutable QSettings settings_;
+    void load();
+    void write();
+    void report(const QString& message);
+
+    QString path_;
+    QVariantMap values_;
+    std::optional<QString> unreported_;
+    ProblemHandler problemHandler_;
+    bool writeFailureReported_ = false;
+    // An unreadable file that could not be moved aside is left alone: nothing is written over it.
+    bool writable_ = true;
 };
 
 } // namespace echomesh

@@ -71,15 +71,71 @@ TEST_F(Settings, ValuesOfTheWrongShapeReadAsAbsent) {
     EXPECT_EQ(store.value("other"), std::nullopt);
 }
 
-TEST_F(Settings, AnUnreadableFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
-    write("{ not json");
-    {
+TEST_F(Settings, AnUnreadableFileIsKeptAsideAndTheUserToldOnce) {
+    const auto path = folder.path() + "/echomesh/settings.json";
+    const std::pair<const char*, QByteArray> unreadable[] = {
+        {"malformed", "{ \"selectedUIDs\": [\"a\", "},
+        {"an array", "[\"selectedUIDs\"]"},
+        {"binary", QByteArray("\x00\xff\xfe{\x01", 5)},
+    };
+    for (const auto& [name, contents] : unreadable) {
+        SCOPED_TRACE(name);
+        QDir(folder.path() + "/echomesh").removeRecursively();
+        write(contents);
+        std::vector<QString> told;
         SettingsDefaultsStore store(QStringLiteral("settings.json"));
+        store.setProblemHandler([&told](const QString& message) { told.push_back(message); });
         EXPECT_EQ(store.value(DefaultsKeys::selectedUIDs), std::nullopt);
         store.setBool(DefaultsKeys::welcomeShown, true);
+
+        const auto kept =
+            QDir(folder.path() + "/echomesh").entryList({"settings.json.unreadable-*"});
+        ASSERT_EQ(kept.size(), 1);
+        QFile copy(folder.path() + "/echomesh/" + kept.front());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), contents);
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_TRUE(told.front().contains(copy.fileName()));
+        EXPECT_EQ(SettingsDefaultsStore(QStringLiteral("settings.json"))
+                      .boolValue(DefaultsKeys::welcomeShown),
+                  true);
     }
+    // A folder in the file's place is moved aside as well.
+    QDir(folder.path() + "/echomesh").removeRecursively();
+    QDir().mkpath(path);
     SettingsDefaultsStore store(QStringLiteral("settings.json"));
+    store.setBool(DefaultsKeys::welcomeShown, true);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(Settings, AFailedWriteIsToldOnceWithThePathAndTheProgramGoesOn) {
+    // A file where the settings folder belongs: no one can write there, root included.
+    QFile blocker(folder.path() + "/echomesh");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    std::vector<QString> told;
+    SettingsDefaultsStore store(QStringLiteral("settings.json"));
+    store.setProblemHandler([&told](const QString& message) { told.push_back(message); });
+    store.setBool(DefaultsKeys::welcomeShown, true);
+    store.setStringArray(DefaultsKeys::selectedUIDs, {"a"});
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told.front().contains(store.fileName()));
+    // What was set still reads back while the program runs.
     EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), true);
+}
+
+TEST_F(Settings, ALinkInTheFilesPlaceStaysAndItsTargetIsWritten) {
+    const auto managed = folder.path() + "/dotfiles/echomesh.json";
+    QDir().mkpath(folder.path() + "/dotfiles");
+    QDir().mkpath(folder.path() + "/echomesh");
+    ASSERT_TRUE(QFile::link(managed, folder.path() + "/echomesh/settings.json"));
+    SettingsDefaultsStore(QStringLiteral("settings.json"))
+        .setBool(DefaultsKeys::welcomeShown, true);
+    EXPECT_TRUE(QFileInfo(folder.path() + "/echomesh/settings.json").isSymLink());
+    QFile target(managed);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(target.readAll().contains("welcomeShown"));
+    EXPECT_EQ(QDir(folder.path() + "/echomesh").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(Settings, StartAtLoginWritesReadsAndRemovesTheAutostartEntry) {
