@@ -91,8 +91,9 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     tray_->setStartAtLogin(autostart_.isEnabled(), !options_.demo);
     connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
         if (const auto failure = autostart_.setEnabled(on)) {
-            tray_->icon().showMessage(QStringLiteral("Echomesh"), *failure,
-                                      QSystemTrayIcon::Warning);
+            // Through the notifier, which escapes the program's path for the service.
+            notifier_.post(SystemNotification{"Echomesh \u2014 Start at Login",
+                                              failure->toStdString(), false, "autostart"});
         }
         tray_->setStartAtLogin(autostart_.isEnabled(), true);
     });

@@ -24,8 +24,13 @@ bool AutostartSetting::isEnabled() const {
     return AutostartEntry::enables(entry.readAll().toStdString());
 }
 
-QString AutostartSetting::executable() {
-    const auto self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+std::optional<QString> AutostartSetting::executable() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    // A program moved or deleted since it started has no path an entry could start.
+    if (!program.exists() || !program.isExecutable()) {
+        return std::nullopt;
+    }
+    const auto self = program.canonicalFilePath();
     const auto onPath = QStandardPaths::findExecutable(QStringLiteral("echomesh"));
     if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == self) {
         return QStringLiteral("echomesh");
@@ -41,11 +46,22 @@ std::optional<QString> AutostartSetting::setEnabled(bool enabled) const {
         }
         return std::nullopt;
     }
+    const auto program = executable();
+    if (!program) {
+        return QStringLiteral("Echomesh cannot start at login: its program file %1 is gone or "
+                              "cannot be run. Start Echomesh from where it is installed now and "
+                              "try again.")
+            .arg(QCoreApplication::applicationFilePath());
+    }
+    const auto text = AutostartEntry::text(program->toStdString());
+    if (!text) {
+        return QStringLiteral("Echomesh cannot start at login: the path of its program, %1, holds "
+                              "characters that a login entry cannot carry.")
+            .arg(*program);
+    }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) ||
-        entry.write(QByteArray::fromStdString(AutostartEntry::text(executable().toStdString()))) <
-            0 ||
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(QByteArray::fromStdString(*text)) < 0 ||
         !entry.commit()) {
         return QStringLiteral("Could not write %1: %2").arg(path, entry.errorString());
     }

@@ -17,8 +17,9 @@ class AutostartSetting {
     std::optional<QString> setEnabled(bool enabled) const;
 
   private:
-    // The name alone when PATH finds this very program, so that the entry survives updates.
-    static QString executable();
+    // The name alone when PATH finds this very program, so that the entry survives updates;
+    // otherwise its full path. None when the program's file is gone or cannot be run.
+    static std::optional<QString> executable();
 };
 
 } // namespace echomesh

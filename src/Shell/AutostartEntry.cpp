@@ -21,7 +21,16 @@ std::string trimmed(std::string_view text) {
 
 } // namespace
 
-std::string AutostartEntry::execValue(std::string_view executable) {
+std::optional<std::string> AutostartEntry::execValue(std::string_view executable) {
+    if (executable.empty()) {
+        return std::nullopt;
+    }
+    for (const char character : executable) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F) {
+            return std::nullopt;
+        }
+    }
     std::string argument;
     for (const char character : executable) {
         // A field code starts with a percent sign; a literal one is doubled.
@@ -46,8 +55,6 @@ std::string AutostartEntry::execValue(std::string_view executable) {
     for (const char character : argument) {
         if (character == '\\') {
             value += "\\\\";
-        } else if (character == '\n') {
-            value += "\\n";
         } else {
             value += character;
         }
@@ -55,13 +62,17 @@ std::string AutostartEntry::execValue(std::string_view executable) {
     return value;
 }
 
-std::string AutostartEntry::text(std::string_view executable) {
+std::optional<std::string> AutostartEntry::text(std::string_view executable) {
+    const auto exec = execValue(executable);
+    if (!exec) {
+        return std::nullopt;
+    }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Echomesh\n"
            "Comment=Play sound on two or more outputs at once\n"
            "Exec=" +
-           execValue(executable) +
+           *exec +
            "\n"
            "Icon=com.echomesh.Echomesh\n"
            "Terminal=false\n"

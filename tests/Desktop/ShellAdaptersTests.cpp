@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -152,6 +153,11 @@ TEST_F(Settings, StartAtLoginWritesReadsAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(entry.readAll().contains(
         "Exec=" + QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8()));
     entry.close();
+    // The desktop's own validator takes it.
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {AutostartSetting::entryPath()});
+    ASSERT_TRUE(validate.waitForFinished(10000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     // Switched off in the desktop's own settings.
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Append));
     entry.write("Hidden=true\n");
