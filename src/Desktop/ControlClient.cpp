@@ -1,6 +1,7 @@
 #include "Desktop/ControlClient.h"
 
 #include "Desktop/ControlService.h"
+#include "Runtime/OutsideText.h"
 #include "Shell/StatusText.h"
 
 #include <QDBusConnection>
@@ -17,7 +18,8 @@ namespace {
 constexpr int callTimeoutMs = 30000;
 
 int fail(const QString& message) {
-    std::fprintf(stderr, "echomesh: %s\n", qPrintable(message));
+    // The running program's answer may quote the sound server or a device's name.
+    std::fprintf(stderr, "echomesh: %s\n", terminalSafe(message.toStdString()).c_str());
     return 1;
 }
 
