@@ -10,6 +10,7 @@
 #include "Services/Simulated/DemoDevices.h"
 #include "Services/Simulated/SimulatedAudioHardware.h"
 #include "Services/SoundServer/PulseAudioHardware.h"
+#include "State/LeftoverMix.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -52,6 +53,12 @@ EchomeshApp::EchomeshApp(EchomeshOptions options)
         hardware_ = std::move(pulse);
     }
     manager_ = std::make_unique<AudioDeviceManager>(*hardware_, loop_);
+    // The demo changes nothing on the server: it has nothing to record.
+    if (options_.demo) {
+        mixRecords_ = std::make_unique<MemoryMixRecordStore>();
+    } else {
+        mixRecords_ = std::make_unique<FileMixRecordStore>(FileMixRecordStore::defaultPath());
+    }
 }
 
 EchomeshApp::~EchomeshApp() {
@@ -61,10 +68,10 @@ EchomeshApp::~EchomeshApp() {
 
 void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (onlyInstance) {
-        manager_->destroyLeftoverMultiOutputDevices({});
+        undoLeftoverMix(*manager_, *mixRecords_);
     }
     state_ = std::make_unique<AppState>(
-        AppState::Services{*manager_, loop_, defaults_, notifier_, center_});
+        AppState::Services{*manager_, loop_, defaults_, notifier_, center_, *mixRecords_});
     // No main window: closing the panel never quits.
     QApplication::setQuitOnLastWindowClosed(false);
 

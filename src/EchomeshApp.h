@@ -10,6 +10,7 @@
 #include "Desktop/SettingsDefaultsStore.h"
 #include "Desktop/TrayStatusItem.h"
 #include "Desktop/X11Connection.h"
+#include "Runtime/MixRecordStore.h"
 #include "Services/AudioDeviceManager.h"
 #include "Services/AudioHardware.h"
 #include "Shell/AppDelegate.h"
@@ -56,6 +57,7 @@ class EchomeshApp final : public QObject {
     QtMainLoop loop_;
     std::unique_ptr<AudioHardware> hardware_;
     std::unique_ptr<AudioDeviceManager> manager_;
+    std::unique_ptr<MixRecordStore> mixRecords_;
     SettingsDefaultsStore defaults_;
     DBusNotifier notifier_;
     NotificationCenter& center_;

@@ -44,8 +44,8 @@ AudioObjectID PreviewWorld::addOutput(const std::string& uid, const std::string&
 
 AppState& PreviewWorld::start(bool firstStart) {
     defaults.setBool(DefaultsKeys::welcomeShown, !firstStart);
-    state =
-        std::make_unique<AppState>(AppState::Services{manager, loop, defaults, notifier, center});
+    state = std::make_unique<AppState>(
+        AppState::Services{manager, loop, defaults, notifier, center, mixRecords});
     settle();
     return *state;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/DefaultsStore.h"
 #include "Runtime/ManualMainLoop.h"
+#include "Runtime/MixRecordStore.h"
 #include "Runtime/NotificationCenter.h"
 #include "Runtime/SystemNotifier.h"
 #include "Services/AudioDeviceManager.h"
@@ -34,6 +35,7 @@ class PreviewWorld {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;
     NotificationCenter center;
+    MemoryMixRecordStore mixRecords;
     std::unique_ptr<AppState> state;
 };
 

@@ -128,6 +128,14 @@ void AppState::readDefaultOutput(bool onlyWhenChanged) {
     if (const auto defaultID = mgr().defaultOutputDeviceID()) {
         auto uid = mgr().stringProperty(*defaultID, kAudioDevicePropertyDeviceUID);
         if (!onlyWhenChanged || uid != defaultDeviceUID_) {
+            // The user chose another default while sharing: after a crash, it stays theirs.
+            if (aggregate_ && !busy_ && defaultDeviceUID_ != uid) {
+                if (const auto mixUID = mgr().stringProperty(aggregate_->multiOutputDeviceID,
+                                                             kAudioDevicePropertyDeviceUID);
+                    mixUID && uid != mixUID) {
+                    writeMixRecord(aggregate_->originalDefaultUID, false);
+                }
+            }
             assign(defaultDeviceUID_, std::move(uid), Field::defaultDeviceUID);
         }
     }
@@ -206,6 +214,8 @@ void AppState::checkRecordedMix(std::uint32_t session) {
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
     if (diedWithServer && serverReturn_) {
         serverReturn_->lostMix = mix;
+    } else {
+        dropMixRecordIfUndone(true);
     }
     services_.notificationCenter.post(echomeshStateChanged);
 }

@@ -3,6 +3,7 @@
 #include "Models/AudioDevice.h"
 #include "Runtime/DefaultsStore.h"
 #include "Runtime/MainLoop.h"
+#include "Runtime/MixRecordStore.h"
 #include "Runtime/NotificationCenter.h"
 #include "Runtime/SystemNotifier.h"
 #include "Runtime/Task.h"
@@ -49,6 +50,7 @@ class AppState {
         DefaultsStore& defaults;
         SystemNotifier& notifier;
         NotificationCenter& notificationCenter;
+        MixRecordStore& mixRecords;
     };
 
     static constexpr auto fuseWait = std::chrono::milliseconds(600);
@@ -134,10 +136,17 @@ class AppState {
                             const std::set<std::string>& presentUIDs);
     void sendDisconnectNotification(const std::string& deviceName);
     // Creates a multi-output device, waits, and makes it the default output; sets `madeDefault`
-    // on success, reports the failure otherwise.
+    // on success, reports the failure otherwise. The record of what to undo is written before
+    // the first change and again once the device exists.
     Task makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
-                                const std::string& masterUID,
-                                std::optional<AudioObjectID>& madeDefault);
+                                const std::string& masterUID, const std::string& previousDefaultUID,
+                                bool heldDefault, std::optional<AudioObjectID>& madeDefault);
+    // The record of what is ours on the server now, to undo after `previousDefaultUID`.
+    void writeMixRecord(const std::string& previousDefaultUID, bool heldDefault);
+    // Drops the record once nothing of ours is left on the server and the default is back.
+    void dropMixRecordIfUndone(bool undone);
+    // Whether no device the record names is on the server any more.
+    bool recordedDevicesGone() const;
     std::optional<AudioObjectID> originalDefaultDevice(const AggregateState& mix) const;
     // Ends a failed operation: the failure's text, then not busy.
     void fail(const std::string& description);

@@ -14,16 +14,20 @@ void AppState::fail(const std::string& description) {
 
 Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
                                       const std::string& masterUID,
+                                      const std::string& previousDefaultUID, bool heldDefault,
                                       std::optional<AudioObjectID>& madeDefault) {
+    writeMixRecord(previousDefaultUID, heldDefault);
     AudioObjectID device = kAudioObjectUnknown;
     try {
         device = mgr().createMultiOutputDevice(memberUIDs, masterUID);
     } catch (const AudioManagerError& error) {
         fail(error.errorDescription());
+        dropMixRecordIfUndone(true);
         co_return;
     }
     // Until it is recorded, termination must still find it.
     unrecorded_.push_back(device);
+    writeMixRecord(previousDefaultUID, heldDefault);
 
     if (co_await waiter_.wait(fuseWait) == WaitResult::interrupted) {
         if (!tearingDown_) {
@@ -38,6 +42,7 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
         fail(error.errorDescription());
         co_return;
     }
+    writeMixRecord(previousDefaultUID, true);
     madeDefault = device;
 }
 
@@ -62,7 +67,8 @@ Task AppState::fuse() {
     const auto previousDefault = defaultDeviceUID_;
 
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, device);
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, previousDefault.value_or(""), false,
+                                    device);
     if (tearingDown_ || !device) {
         co_return;
     }
@@ -102,6 +108,7 @@ Task AppState::reset() {
     assign(errorMessage_, std::nullopt, Field::errorMessage);
 
     bool destroy = true;
+    bool undone = true;
     if (const auto original = originalDefaultDevice(mix)) {
         try {
             mgr().setDefaultOutputDevice(*original);
@@ -123,11 +130,14 @@ Task AppState::reset() {
         } catch (const AudioManagerError& error) {
             if (!alreadyGone(error)) {
                 assign(errorMessage_, error.errorDescription(), Field::errorMessage);
+                undone = false;
             }
         }
     }
 
     assign(aggregate_, std::nullopt, Field::aggregate);
+    // What could not be undone stays recorded, for the next start to finish.
+    dropMixRecordIfUndone(destroy && undone);
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
     assign(selectedUIDs_, std::set<std::string>{}, Field::selectedUIDs);
     if (serverReturn_) {
@@ -176,7 +186,8 @@ Task AppState::rebuildWithoutDisconnected() {
     }
 
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, device);
+    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, mix.originalDefaultUID, true,
+                                    device);
     if (tearingDown_ || !device) {
         co_return;
     }
@@ -192,28 +203,57 @@ Task AppState::rebuildWithoutDisconnected() {
 }
 
 void AppState::handleTermination() {
+    // The process is ending and there is nobody left to tell of a failure; what could not be
+    // undone stays in the record for the next start.
+    bool undone = true;
     for (const auto device : std::exchange(unrecorded_, {})) {
         try {
             mgr().destroyMultiOutputDevice(device);
+        } catch (const AudioManagerError& error) {
+            undone = undone && alreadyGone(error);
+        }
+    }
+    if (aggregate_) {
+        try {
+            if (const auto original = originalDefaultDevice(*aggregate_)) {
+                mgr().setDefaultOutputDevice(*original);
+            }
         } catch (const AudioManagerError&) {
-            // Already gone, or the server is; the process is ending either way.
+            undone = false;
+        }
+        try {
+            mgr().destroyMultiOutputDevice(aggregate_->multiOutputDeviceID);
+        } catch (const AudioManagerError& error) {
+            undone = undone && alreadyGone(error);
         }
     }
-    if (!aggregate_) {
-        return;
+    if (undone && recordedDevicesGone()) {
+        services_.mixRecords.clear();
     }
-    try {
-        if (const auto original = originalDefaultDevice(*aggregate_)) {
-            mgr().setDefaultOutputDevice(*original);
+}
+
+void AppState::writeMixRecord(const std::string& previousDefaultUID, bool heldDefault) {
+    MixRecord record{previousDefaultUID, {}, heldDefault};
+    for (const auto device : ownedMultiOutputDevices()) {
+        if (auto uid = mgr().stringProperty(device, kAudioDevicePropertyDeviceUID)) {
+            record.deviceUIDs.push_back(std::move(*uid));
         }
-    } catch (const AudioManagerError&) {
-        // The process is ending; there is nobody left to tell.
     }
-    try {
-        mgr().destroyMultiOutputDevice(aggregate_->multiOutputDeviceID);
-    } catch (const AudioManagerError&) {
-        // As above.
+    services_.mixRecords.save(record);
+}
+
+void AppState::dropMixRecordIfUndone(bool undone) {
+    if (undone && !aggregate_ && unrecorded_.empty() && recordedDevicesGone()) {
+        services_.mixRecords.clear();
     }
+}
+
+bool AppState::recordedDevicesGone() const {
+    const auto record = services_.mixRecords.load();
+    return !record || std::none_of(record->deviceUIDs.begin(), record->deviceUIDs.end(),
+                                   [this](const std::string& uid) {
+                                       return mgr().deviceIDForUID(uid).has_value();
+                                   });
 }
 
 std::vector<AudioObjectID> AppState::ownedMultiOutputDevices() const {
@@ -239,6 +279,8 @@ void AppState::restoreLostMixIfDue() {
                 // The server chose a default of its own; that is where the sound goes.
             }
         }
+        // The mix died with the server: nothing of it is left to undo.
+        dropMixRecordIfUndone(true);
         return;
     }
     if (!serverReturn_->lostMix) {
@@ -266,7 +308,7 @@ Task AppState::restoreMix(AggregateState lost, std::vector<std::string> memberUI
     assign(errorMessage_, std::nullopt, Field::errorMessage);
 
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, device);
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, lost.originalDefaultUID, true, device);
     if (tearingDown_ || !device) {
         co_return;
     }

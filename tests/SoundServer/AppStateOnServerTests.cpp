@@ -3,6 +3,7 @@
 #include "Runtime/SystemNotifier.h"
 #include "SoundServer/SoundServerFixture.h"
 #include "State/AppState.h"
+#include "State/LeftoverMix.h"
 
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,7 @@ class StateOnServer : public SoundServerTest {
     void SetUp() override {
         SoundServerTest::SetUp();
         state = std::make_unique<AppState>(
-            AppState::Services{*manager, loop, defaults, notifier, center});
+            AppState::Services{*manager, loop, defaults, notifier, center, mixRecords});
     }
 
     void TearDown() override {
@@ -54,6 +55,7 @@ class StateOnServer : public SoundServerTest {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;
     NotificationCenter center;
+    MemoryMixRecordStore mixRecords;
     std::unique_ptr<AppState> state;
 };
 
@@ -145,6 +147,33 @@ TEST_P(StateOnServer, LeftoversOfAnEarlierRunAreDestroyedAndNothingElse) {
     EXPECT_EQ(idOf(leftover), 0U);
     EXPECT_NE(idOf("someone_elses"), 0U);
     EXPECT_NE(manager->stringProperty(ours.front(), kAudioDevicePropertyDeviceUID), std::nullopt);
+}
+
+TEST_P(StateOnServer, AfterAKillWhileSharingTheNextStartGivesTheDefaultBack) {
+    // The user's default is the built-in output; the server would pick another on its own.
+    server->pactl({"set-default-sink", builtIn});
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(runUntil([&] { return defaultSink().starts_with(builtIn); }));
+        share();
+        ASSERT_THAT(defaultSink(),
+                    StartsWith(std::string(AudioDeviceManager::multiOutputUIDPrefix)));
+        // Killed: no quit runs, the connection goes, the sink stays on the server.
+        state.reset();
+        manager.reset();
+        hardware.reset();
+        ASSERT_THAT(modules(), HasSubstr("module-combine-sink"));
+
+        connect();
+        undoLeftoverMix(*manager, mixRecords);
+        EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+        EXPECT_THAT(defaultSink(), StartsWith(builtIn));
+        EXPECT_EQ(mixRecords.load(), std::nullopt);
+        state = std::make_unique<AppState>(
+            AppState::Services{*manager, loop, defaults, notifier, center, mixRecords});
+        state->toggle(usbDAC); // the selection was stored: untick both for the next run
+        state->toggle(headphones);
+    }
 }
 
 TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {

@@ -83,7 +83,8 @@ TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;
     NotificationCenter center;
-    AppState state({*manager, loop, defaults, notifier, center});
+    MemoryMixRecordStore mixRecords;
+    AppState state({*manager, loop, defaults, notifier, center, mixRecords});
     state.toggle(builtIn);
     state.toggle(headphones);
     state.toggle(hdmi);

@@ -47,7 +47,7 @@ class AppStateTest : public SimulatedHardwareTest {
     AppState& makeState() {
         state.reset();
         state = std::make_unique<AppState>(
-            AppState::Services{manager, loop, defaults, notifier, center});
+            AppState::Services{manager, loop, defaults, notifier, center, mixRecords});
         state->addObserver([this](Field field) { journal.emplace_back(fieldName(field)); });
         return *state;
     }
@@ -128,6 +128,7 @@ class AppStateTest : public SimulatedHardwareTest {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;
     NotificationCenter center;
+    MemoryMixRecordStore mixRecords;
     std::vector<std::string> journal;
     int stateChangedPosts = 0;
     std::unique_ptr<AppState> state;

@@ -1,0 +1,175 @@
+#include "State/AppStateFixture.h"
+#include "State/LeftoverMix.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+TEST(FileMixRecordStore, KeepsWhatItWasGivenWhateverTheNames) {
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("echomesh-record-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(folder);
+    FileMixRecordStore store(folder / "state" / "mix-record");
+    EXPECT_EQ(store.load(), std::nullopt);
+
+    const MixRecord odd{"alsa%20output\tx\ny", {"com.echomesh.multioutput.1", "b%"}, true};
+    store.save(odd);
+    EXPECT_EQ(FileMixRecordStore(folder / "state" / "mix-record").load(), odd);
+    store.save({"", {}, false});
+    EXPECT_EQ(store.load(), (MixRecord{"", {}, false}));
+    // Nothing written aside is left over.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "state"), {}), 1);
+    store.clear();
+    EXPECT_EQ(store.load(), std::nullopt);
+    std::filesystem::remove_all(folder);
+
+    ::setenv("XDG_STATE_HOME", "/somewhere/state", 1);
+    EXPECT_EQ(FileMixRecordStore::defaultPath(), "/somewhere/state/echomesh/mix-record");
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+class MixRecord : public ThreeOutputsTest {
+  protected:
+    std::string aggregateUID() const {
+        for (const auto id : hardware.deviceIDs()) {
+            if (hardware.isAggregate(id)) {
+                return hardware.device(id)->uid;
+            }
+        }
+        return {};
+    }
+
+    // The program killed where it stands: nothing of it runs again, the server keeps what it
+    // has. Then a new start.
+    void killAndStartAgain() {
+        state->cancelPendingOperations();
+        state.reset();
+        loop.runUntilIdle();
+        undoLeftoverMix(manager, mixRecords);
+    }
+
+    void expectUndone() {
+        EXPECT_EQ(aggregateUID(), "");
+        EXPECT_EQ(hardware.defaultOutput(), speakers);
+        EXPECT_EQ(mixRecords.load(), std::nullopt);
+    }
+};
+
+TEST_F(MixRecord, HoldsWhatToUndoFromBeforeTheFirstChangeUntilItIsUndone) {
+    auto& appState = makeState();
+    select({"usb", "bt"});
+    appState.fuse();
+    // Made and recorded, not yet the default.
+    ASSERT_NE(aggregateUID(), "");
+    EXPECT_EQ(mixRecords.load(), (echomesh::MixRecord{"builtin", {aggregateUID()}, false}));
+    loop.runUntilIdle();
+    EXPECT_EQ(mixRecords.load(), (echomesh::MixRecord{"builtin", {aggregateUID()}, true}));
+
+    appState.reset();
+    loop.runUntilIdle();
+    EXPECT_EQ(mixRecords.load(), std::nullopt);
+
+    // A fuse that made nothing leaves nothing recorded.
+    select({"usb", "bt"});
+    hardware.failFunction(Function::createAggregateDevice, kAudio_ParamError);
+    appState.fuse();
+    loop.runUntilIdle();
+    EXPECT_EQ(mixRecords.load(), std::nullopt);
+}
+
+TEST_F(MixRecord, WhatCouldNotBeUndoneStaysRecorded) {
+    auto& appState = fusedState({"usb", "bt"});
+    hardware.failFunction(Function::destroyAggregateDevice, kAudioHardwareIllegalOperationError);
+    appState.reset();
+    loop.runUntilIdle();
+    EXPECT_NE(mixRecords.load(), std::nullopt);
+    appState.handleTermination();
+    EXPECT_NE(mixRecords.load(), std::nullopt);
+
+    hardware.clearFailures();
+    appState.handleTermination();
+    EXPECT_NE(mixRecords.load(), std::nullopt); // the state let go of it: the next start's
+    killAndStartAgain();
+    expectUndone();
+}
+
+TEST_F(MixRecord, AQuitThatUndoesEverythingDropsTheRecord) {
+    auto& appState = fusedState({"usb", "bt"});
+    appState.handleTermination();
+    expectUndone();
+}
+
+TEST_F(MixRecord, AKillAtAnyPointOfAFuseOrAResetIsUndoneAtTheNextStart) {
+    struct Point {
+        const char* name;
+        std::function<void(AppState&)> reach;
+    };
+    const Point points[] = {
+        {"fuse: made, in its wait", [](AppState& s) { s.fuse(); }},
+        {"fuse: made the default",
+         [this](AppState& s) {
+             s.fuse();
+             loop.runUntilIdle();
+         }},
+        {"reset: default given back, in its wait",
+         [this](AppState& s) {
+             s.fuse();
+             loop.runUntilIdle();
+             s.reset();
+         }},
+        {"rebuild: old one gone, new one made",
+         [this](AppState& s) {
+             s.fuse();
+             loop.runUntilIdle();
+             hardware.removeDevice(*hardware.deviceWithUID("bt"));
+             loop.runUntilIdle();
+             s.rebuildWithoutDisconnected();
+             loop.advance(AppState::rebuildWait);
+         }},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.name);
+        if (!hardware.deviceWithUID("bt")) {
+            addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
+        }
+        auto& appState = makeState();
+        select({"usb", "builtin", "bt"});
+        point.reach(appState);
+        killAndStartAgain();
+        expectUndone();
+    }
+}
+
+TEST_F(MixRecord, AtStartOnlyADefaultThatWasOursGoesBack) {
+    // The user chose another default while sharing: it stays theirs.
+    makeState();
+    fusedState({"usb", "bt"});
+    const auto headphones = *hardware.deviceWithUID("bt");
+    hardware.makeDefaultOutput(headphones);
+    loop.runUntilIdle(); // the state hears of it
+    EXPECT_FALSE(mixRecords.load()->heldDefault);
+    state->cancelPendingOperations();
+    state.reset();
+    undoLeftoverMix(manager, mixRecords);
+    EXPECT_EQ(aggregateUID(), "");
+    EXPECT_EQ(hardware.defaultOutput(), headphones);
+    EXPECT_EQ(mixRecords.load(), std::nullopt);
+
+    // A record whose devices are all gone is only dropped.
+    mixRecords.save({"builtin", {"com.echomesh.multioutput.gone"}, false});
+    undoLeftoverMix(manager, mixRecords);
+    EXPECT_EQ(hardware.defaultOutput(), headphones);
+    EXPECT_EQ(mixRecords.load(), std::nullopt);
+}
+
+} // namespace
+} // namespace echomesh
