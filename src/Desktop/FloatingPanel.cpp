@@ -1,6 +1,8 @@
 #include "Desktop/FloatingPanel.h"
 
 #include "Desktop/AppStateBridge.h"
+#include "Desktop/DesktopAppearance.h"
+#include "Desktop/QtConversions.h"
 #include "Desktop/SymbolImageProvider.h"
 
 #include <QGuiApplication>
@@ -40,7 +42,9 @@ void FloatingPanel::orderFrontRegardless() {
     if (compositorRunning_()) {
         view_.setColor(Qt::transparent);
     } else {
-        view_.setColor(QGuiApplication::palette().color(QPalette::Window));
+        // The corners show the panel's own backdrop, in the appearance it is drawn in.
+        const auto window = fromQColor(QGuiApplication::palette().color(QPalette::Window));
+        view_.setColor(toQColor(backdrop(DesktopAppearance::instance().appearance(), window)));
     }
     view_.show();
     view_.raise();
