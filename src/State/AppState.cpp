@@ -120,6 +120,8 @@ void AppState::startListening() {
     defaultListener_ = mgr().addDefaultOutputListener([weak = std::weak_ptr(lifetime_)] {
         if (const auto self = weak.lock()) {
             (*self)->readDefaultOutput(true);
+            // A default written back during a hang arrives once the server answers again.
+            (*self)->finishSwitchOffIfDue();
         }
     });
 }
@@ -161,6 +163,7 @@ void AppState::refresh() {
     checkRecordedMix(session);
     checkForDisconnect(previousDevices, presentUIDs);
     restoreLostMixIfDue();
+    finishSwitchOffIfDue();
 }
 
 void AppState::followServerSession(std::uint32_t session) {

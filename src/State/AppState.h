@@ -59,6 +59,10 @@ class AppState {
     // How long after the sound server went away its devices may take to come back before a mix
     // that died with it is given up, and ticks of devices not yet back are let go.
     static constexpr auto serverReturnWait = std::chrono::seconds(30);
+    // A switch-off the sound server did not answer: sharing stays on, and this is said, until
+    // the server answers and the switch-off is finished.
+    static constexpr const char* notAnsweringDescription =
+        "The sound server is not answering; Echomesh will finish switching off when it answers";
 
     // Loads the stored settings, lists the devices, starts listening for device-list changes
     // and asks for permission to post notifications.
@@ -150,6 +154,12 @@ class AppState {
     std::optional<AudioObjectID> originalDefaultDevice(const AggregateState& mix) const;
     // Ends a failed operation: the failure's text, then not busy.
     void fail(const std::string& description);
+    // A reset the server did not answer keeps the mix, says so, and is finished later.
+    static bool notAnswered(const AudioManagerError& error);
+    void awaitServerToFinishSwitchOff();
+    // Once the server answers again: sends the switch-off again, or ends the wait for it when
+    // the mix went meanwhile.
+    void finishSwitchOffIfDue();
 
     template <typename T, typename V>
     void assign(T& field, V&& value, Field which) {
@@ -187,6 +197,7 @@ class AppState {
     // Made by an operation, not recorded in `aggregate_` (yet).
     std::vector<AudioObjectID> unrecorded_;
     AudioObjectID destroyedByRebuild_ = kAudioObjectUnknown;
+    bool switchOffPending_ = false;
     bool tearingDown_ = false;
 
     std::optional<AudioDeviceManager::ListenerHandle> deviceListener_;

@@ -99,6 +99,30 @@ bool AppState::alreadyGone(const AudioManagerError& error) {
     return error.status() == kAudioHardwareBadObjectError;
 }
 
+bool AppState::notAnswered(const AudioManagerError& error) {
+    return error.status() == kAudioHardwareNotRunningError;
+}
+
+void AppState::awaitServerToFinishSwitchOff() {
+    // The mix may still be there: sharing is not said to be off until it is gone.
+    switchOffPending_ = true;
+    assign(errorMessage_, std::string(notAnsweringDescription), Field::errorMessage);
+    assign(busy_, false, Field::busy);
+}
+
+void AppState::finishSwitchOffIfDue() {
+    if (!switchOffPending_ || busy_ || mgr().serverSession() == 0) {
+        return;
+    }
+    if (!aggregate_) {
+        // The mix went meanwhile (the server carried out what it had been sent).
+        switchOffPending_ = false;
+        assign(errorMessage_, std::nullopt, Field::errorMessage);
+        return;
+    }
+    reset();
+}
+
 Task AppState::reset() {
     if (!aggregate_) {
         co_return;
@@ -113,6 +137,10 @@ Task AppState::reset() {
         try {
             mgr().setDefaultOutputDevice(*original);
         } catch (const AudioManagerError& error) {
+            if (notAnswered(error)) {
+                awaitServerToFinishSwitchOff();
+                co_return;
+            }
             assign(errorMessage_, error.errorDescription(), Field::errorMessage);
             destroy = false;
         }
@@ -128,6 +156,10 @@ Task AppState::reset() {
         try {
             mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
         } catch (const AudioManagerError& error) {
+            if (notAnswered(error)) {
+                awaitServerToFinishSwitchOff();
+                co_return;
+            }
             if (!alreadyGone(error)) {
                 assign(errorMessage_, error.errorDescription(), Field::errorMessage);
                 undone = false;
@@ -135,6 +167,7 @@ Task AppState::reset() {
         }
     }
 
+    switchOffPending_ = false;
     assign(aggregate_, std::nullopt, Field::aggregate);
     // What could not be undone stays recorded, for the next start to finish.
     dropMixRecordIfUndone(destroy && undone);

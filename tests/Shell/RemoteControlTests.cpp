@@ -91,6 +91,16 @@ TEST_F(RemoteControlTest, RequestsThatCannotBeDoneSaySo) {
     loop.runUntilIdle();
     EXPECT_EQ(outcomes.back(), state->errorMessage());
     EXPECT_NE(outcomes.back(), "done");
+
+    // A switch-off the server does not answer is not reported as done.
+    hardware.clearFailures();
+    fewer.setSharing(true, record());
+    loop.runUntilIdle();
+    hardware.failFunction(Function::destroyAggregateDevice, kAudioHardwareNotRunningError);
+    fewer.toggle(record());
+    loop.runUntilIdle();
+    EXPECT_EQ(outcomes.back(), AppState::notAnsweringDescription);
+    EXPECT_TRUE(fewer.status().sharing);
 }
 
 TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {

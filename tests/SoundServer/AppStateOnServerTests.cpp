@@ -176,6 +176,27 @@ TEST_P(StateOnServer, AfterAKillWhileSharingTheNextStartGivesTheDefaultBack) {
     }
 }
 
+TEST_P(StateOnServer, ASwitchOffDuringAHangIsNotClaimedAndFinishesWhenTheServerAnswers) {
+    share();
+    server->suspend();
+    state->reset();
+    finishWait(AppState::resetWait);
+    ASSERT_TRUE(runUntil([&] { return !state->busy(); }, 10s));
+    EXPECT_TRUE(state->aggregate().has_value());
+    EXPECT_EQ(state->errorMessage(), AppState::notAnsweringDescription);
+
+    server->resume();
+    // Sent again once the server answers; it waits as any switch-off does.
+    ASSERT_TRUE(runUntil([&] { return state->busy(); }, 10s));
+    finishWait(AppState::resetWait);
+    ASSERT_TRUE(runUntil([&] { return !state->aggregate() && !state->busy(); }, 10s));
+    // Exactly what the state says: no mix, the default where it was before.
+    EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+    EXPECT_THAT(defaultSink(), StartsWith(builtIn));
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+    EXPECT_EQ(mixRecords.load(), std::nullopt);
+}
+
 TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {
     const auto events = server->folder() + "/events.txt";
     const auto subscriber = server->spawn({"pactl", "subscribe"}, events);

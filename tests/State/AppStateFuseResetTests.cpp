@@ -273,5 +273,30 @@ TEST_F(FuseAndReset, ToggleIsIgnoredWhileSharing) {
     EXPECT_THAT(journal, IsEmpty());
 }
 
+TEST_F(FuseAndReset, ASwitchOffTheServerDoesNotAnswerKeepsTheMixUntilItDoes) {
+    for (const auto function : {Function::setPropertyData, Function::destroyAggregateDevice}) {
+        SCOPED_TRACE(function == Function::setPropertyData ? "default unanswered"
+                                                           : "destroy unanswered");
+        auto& appState = fusedState({"usb", "bt"});
+        const auto mix = *appState.aggregate();
+        hardware.failFunction(function, kAudioHardwareNotRunningError);
+        appState.reset();
+        loop.runUntilIdle();
+        // Not said to be off while the mix may still be there, and the user reads why.
+        EXPECT_EQ(appState.aggregate(), mix);
+        EXPECT_FALSE(appState.busy());
+        EXPECT_EQ(appState.errorMessage(), AppState::notAnsweringDescription);
+
+        // The server answers again: the switch-off is finished.
+        hardware.clearFailures();
+        hardware.reportDeviceListChange();
+        loop.runUntilIdle();
+        EXPECT_EQ(appState.aggregate(), std::nullopt);
+        EXPECT_EQ(appState.errorMessage(), std::nullopt);
+        EXPECT_EQ(hardware.defaultOutput(), speakers);
+        EXPECT_EQ(hardware.device(mix.multiOutputDeviceID), nullptr);
+    }
+}
+
 } // namespace
 } // namespace echomesh
