@@ -162,6 +162,11 @@ void AppState::refresh() {
 
     checkRecordedMix(session);
     checkForDisconnect(previousDevices, presentUIDs);
+    // A create whose answer never came (the server hung past the wait) shows up once the server
+    // answers again, owned by nobody: it goes at once.
+    if (!busy_) {
+        mgr().destroyLeftoverMultiOutputDevices(ownedMultiOutputDevices());
+    }
     restoreLostMixIfDue();
     finishSwitchOffIfDue();
 }

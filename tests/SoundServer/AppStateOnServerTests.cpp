@@ -184,6 +184,7 @@ TEST_P(StateOnServer, ASwitchOffDuringAHangIsNotClaimedAndFinishesWhenTheServerA
     ASSERT_TRUE(runUntil([&] { return !state->busy(); }, 10s));
     EXPECT_TRUE(state->aggregate().has_value());
     EXPECT_EQ(state->errorMessage(), AppState::notAnsweringDescription);
+    runUntil([] { return false; }, 10s); // the hang goes on; the program keeps running
 
     server->resume();
     // Sent again once the server answers; it waits as any switch-off does.
@@ -195,6 +196,27 @@ TEST_P(StateOnServer, ASwitchOffDuringAHangIsNotClaimedAndFinishesWhenTheServerA
     EXPECT_THAT(defaultSink(), StartsWith(builtIn));
     EXPECT_EQ(state->errorMessage(), std::nullopt);
     EXPECT_EQ(mixRecords.load(), std::nullopt);
+}
+
+TEST_P(StateOnServer, SwitchingOnTwiceDuringALongHangLeavesNoSinkOnceTheServerAnswers) {
+    state->toggle(usbDAC);
+    state->toggle(headphones);
+    server->suspend();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        state->fuse();
+        ASSERT_TRUE(runUntil([&] { return !state->busy(); }, 10s));
+        EXPECT_FALSE(state->aggregate().has_value());
+    }
+    // Longer than libpulse waits for an answer before it gives an operation up.
+    runUntil([] { return false; }, 40s);
+    server->resume();
+    // Both loads go through late, owned by nobody, and go.
+    EXPECT_TRUE(
+        runUntil([&] { return modules().find("module-combine-sink") == std::string::npos; }, 15s))
+        << modules();
+    EXPECT_FALSE(state->aggregate().has_value());
+    EXPECT_THAT(defaultSink(),
+                Not(StartsWith(std::string(AudioDeviceManager::multiOutputUIDPrefix))));
 }
 
 TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {

@@ -171,5 +171,26 @@ TEST_F(MixRecord, AtStartOnlyADefaultThatWasOursGoesBack) {
     EXPECT_EQ(mixRecords.load(), std::nullopt);
 }
 
+TEST_F(MixRecord, ADeviceOfOursThatNoOperationOwnsGoesWhenItAppears) {
+    auto& appState = fusedState({"usb", "bt"});
+    // The answer to a create never came; the server made the device later.
+    AudioDictionary late;
+    late.entries.emplace(kAudioAggregateDeviceNameKey, std::string("Echomesh Multi-Output"));
+    late.entries.emplace(kAudioAggregateDeviceIsStackedKey, std::int64_t{1});
+    late.entries.emplace(kAudioAggregateDeviceMasterSubDeviceKey, std::string("usb"));
+    late.entries.emplace(kAudioAggregateDeviceUIDKey,
+                         std::string(AudioDeviceManager::multiOutputUIDPrefix) + "late");
+    late.entries.emplace(
+        kAudioAggregateDeviceSubDeviceListKey,
+        std::vector<AudioDictionary>{AudioDictionary{{{"uid", std::string("usb")}}},
+                                     AudioDictionary{{{"uid", std::string("bt")}}}});
+    AudioObjectID made = kAudioObjectUnknown;
+    ASSERT_EQ(hardware.createAggregateDevice(late, made), noErr);
+    loop.runUntilIdle();
+    EXPECT_EQ(hardware.device(made), nullptr);
+    // The mix itself stays.
+    EXPECT_NE(hardware.device(appState.aggregate()->multiOutputDeviceID), nullptr);
+}
+
 } // namespace
 } // namespace echomesh
