@@ -45,6 +45,9 @@ class DesktopEndToEnd : public ::testing::Test {
         server->setDefaultSink(builtIn);
         configFolder = QString::fromStdString(server->folder()) + "/config";
         qputenv("XDG_CONFIG_HOME", configFolder.toLocal8Bit());
+        // Where the program keeps its record of what a mix changed.
+        qputenv("XDG_STATE_HOME",
+                (QString::fromStdString(server->folder()) + "/state").toLocal8Bit());
     }
 
     void TearDown() override {
@@ -383,6 +386,39 @@ TEST_F(DesktopEndToEnd, UnderAStatusNotifierTrayThePanelHangsFromThePointer) {
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
     watcher.withdraw();
+}
+
+TEST_F(DesktopEndToEnd, AfterAKillWhileSharingTheNextStartGivesTheDefaultBack) {
+    storeTwoTickedOutputs();
+    auto bus = QDBusConnection::sessionBus();
+    const auto running = [&] {
+        return bus.interface()
+            ->isServiceRegistered(QStringLiteral("com.echomesh.Echomesh"))
+            .value();
+    };
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment());
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor(running));
+    QProcess share;
+    share.setProcessEnvironment(programEnvironment());
+    share.start(QStringLiteral(ECHOMESH_PROGRAM), {"--share", "on"});
+    ASSERT_TRUE(share.waitForFinished(30000));
+    ASSERT_EQ(share.exitCode(), 0) << share.readAllStandardError().toStdString();
+    ASSERT_TRUE(sharing());
+
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(waitFor([&] { return !running(); }));
+    EXPECT_TRUE(combinedSinkLoaded());
+
+    QProcess next;
+    next.setProcessEnvironment(programEnvironment());
+    next.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded() && defaultSink() == builtIn; }))
+        << defaultSink();
+    next.terminate();
+    EXPECT_TRUE(next.waitForFinished(10000));
 }
 
 TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
