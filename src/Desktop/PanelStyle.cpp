@@ -7,7 +7,6 @@
 #include "Views/ContentViewModel.h"
 #include "Views/DeviceRowModel.h"
 #include "Views/NumberText.h"
-#include "Views/PanelColors.h"
 
 namespace echomesh {
 
@@ -19,17 +18,20 @@ Appearance appearanceOf(bool dark) {
 
 } // namespace
 
-PanelStyle::PanelStyle(QObject* parent) : QObject(parent) {
-    connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this,
-            &PanelStyle::appearanceChanged);
+PanelStyle::PanelStyle(QObject* parent)
+    : QObject(parent), colors_(colorsFor(DesktopAppearance::instance().appearance())) {
+    connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, [this] {
+        colors_ = colorsFor(DesktopAppearance::instance().appearance());
+        emit appearanceChanged();
+    });
 }
 
 bool PanelStyle::dark() {
     return DesktopAppearance::instance().dark();
 }
 
-QVariantMap PanelStyle::colors() {
-    const auto panel = panelColors(DesktopAppearance::instance().appearance());
+QVariantMap PanelStyle::colorsFor(Appearance appearance) {
+    const auto panel = panelColors(appearance);
     return {
         {"primary", toQColor(panel.primary)},
         {"secondary", toQColor(panel.secondary)},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/ContentViewModel.h"
+#include "Views/PanelColors.h"
 
 #include <QColor>
 #include <QObject>
@@ -25,7 +26,8 @@ class PanelStyle : public QObject {
     explicit PanelStyle(QObject* parent = nullptr);
 
     static bool dark();
-    static QVariantMap colors();
+    // Made anew only when the appearance changes, not at each binding that reads it.
+    QVariantMap colors() const { return colors_; }
     static qreal minimumListHeight() { return echomesh::minimumListHeight; }
 
     // tone: 0 info, 1 success, 2 warn, 3 error. {bg, stroke, titleColor}
@@ -44,6 +46,11 @@ class PanelStyle : public QObject {
 
   signals:
     void appearanceChanged();
+
+  private:
+    static QVariantMap colorsFor(Appearance appearance);
+
+    QVariantMap colors_;
 };
 
 } // namespace echomesh
