@@ -264,7 +264,7 @@ Item {
                     PanelStyle.listHeight(contentHeight),
                     Math.max(PanelStyle.minimumListHeight,
                              root.maximumHeight - y - below))
-                readonly property real below: footerRow.implicitHeight + 16
+                readonly property real below: 1 + footerRow.implicitHeight + 16
                                               + (latencyHint.visible ? latencyHint.implicitHeight + 4
                                                                      : 0)
                 clip: true
@@ -302,6 +302,16 @@ Item {
                     onToggled: uid => root.appState.toggle(uid)
                     onVolumeChosen: volume => root.appState.setVolume(uid, volume)
                 }
+            }
+
+            // Where the list scrolls, a line marks where it ends; it always takes its place, so
+            // that the list's height never depends on it.
+            Rectangle {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: root.colors.secondary
+                opacity: list.interactive ? 0.5 * 0.4 : 0
             }
 
             // Under the list: it appears when a row is ticked, and must not push the rows away
