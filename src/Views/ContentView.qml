@@ -4,8 +4,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The panel: the welcome gate until it is confirmed, then the header, the "Share Audio" row,
-// the active mix's card, the banners and the list of outputs. Every text and condition comes
-// from the state's bridge; this file only lays them out. It reports its size as it changes.
+// the active mix's card, the banners, the list of outputs, the sync note and the footer. Every
+// text and condition comes from the state's bridge; this file only lays them out. It reports
+// its size as it changes.
 Item {
     id: root
     required property AppStateBridge appState
