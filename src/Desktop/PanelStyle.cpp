@@ -61,7 +61,6 @@ QVariantMap PanelStyle::colorsFor(Appearance appearance) {
         {"accentFill", toQColor(panel.accentFill)},
         {"accentInk", toQColor(panel.accentInk)},
         {"batteryLow", toQColor(panel.batteryLow)},
-        {"cardGreen", toQColor(cardGreen)},
     };
 }
 
