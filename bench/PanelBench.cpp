@@ -2,10 +2,10 @@
 // and first frame, a later show, one frame of the meter, and the process's resident memory
 // with the QML loaded.
 
-#include "Desktop/AppStateBridge.h"
-#include "Desktop/AudioMeterItem.h"
-#include "Desktop/QtConversions.h"
-#include "Desktop/SymbolImageProvider.h"
+#include "Panel/AppStateBridge.h"
+#include "Panel/AudioMeterItem.h"
+#include "Panel/QtConversions.h"
+#include "Panel/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
 #include <QEventLoop>
@@ -51,7 +51,7 @@ struct BusyPanel {
         view->engine()->addImageProvider("symbols", new SymbolImageProvider);
         view->setInitialProperties({{"appState", QVariant::fromValue(bridge.get())}});
         view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        view->setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
         return view;
     }
 

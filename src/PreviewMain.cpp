@@ -2,9 +2,9 @@
 // in dark appearance, and writes DIR/<scene>-light.png and DIR/<scene>-dark.png. Any warning
 // from QML fails it, so that it doubles as a check.
 
-#include "Desktop/AppStateBridge.h"
-#include "Desktop/DesktopAppearance.h"
-#include "Desktop/SymbolImageProvider.h"
+#include "Panel/AppStateBridge.h"
+#include "Panel/DesktopAppearance.h"
+#include "Panel/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
 #include <QDir>
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         view.engine()->addImageProvider("symbols", new echomesh::SymbolImageProvider);
         view.setInitialProperties({{"appState", QVariant::fromValue(&bridge)}});
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        view.setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
         view.show();
         // Let the layout settle, then give the window the panel's final size.
         QCoreApplication::processEvents();

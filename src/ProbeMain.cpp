@@ -2,7 +2,7 @@
 
 #include "Probe/ProbeReport.h"
 #include "Runtime/ManualMainLoop.h"
-#include "Services/SoundServer/PulseAudioHardware.h"
+#include "Services/PulseAudio/PulseAudioHardware.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,9 +1,9 @@
 // echomesh: the tray program. Plays the system's sound on two or more outputs at once.
 
-#include "Desktop/ControlClient.h"
-#include "Desktop/ControlService.h"
-#include "Desktop/UnixSignals.h"
-#include "EchomeshApp.h"
+#include "App/EchomeshApp.h"
+#include "Platform/ControlClient.h"
+#include "Platform/ControlService.h"
+#include "Platform/UnixSignals.h"
 #include "Shell/RemoteControl.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Desktop/AppStateBridge.h"
+#include "Panel/AppStateBridge.h"
 #include "State/AppStateFixture.h"
 
 #include <QAbstractItemModelTester>

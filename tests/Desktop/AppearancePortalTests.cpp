@@ -1,6 +1,6 @@
-#include "Desktop/AppearancePortal.h"
-#include "Desktop/DesktopAppearance.h"
 #include "Desktop/PrivateBus.h"
+#include "Panel/DesktopAppearance.h"
+#include "Platform/AppearancePortal.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

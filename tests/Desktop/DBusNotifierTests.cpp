@@ -1,5 +1,5 @@
-#include "Desktop/DBusNotifier.h"
 #include "Desktop/PrivateBus.h"
+#include "Platform/DBusNotifier.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -145,7 +145,7 @@ TEST_F(OutsideText, NoSceneShowsTextThatCouldBeReadAsMarkup) {
         QQuickView sceneView;
         sceneView.engine()->addImageProvider("symbols", new SymbolImageProvider);
         sceneView.setInitialProperties({{"appState", QVariant::fromValue(&sceneBridge)}});
-        sceneView.setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        sceneView.setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
         ASSERT_EQ(sceneView.status(), QQuickView::Ready) << scene.name;
         std::vector<QQuickItem*> texts;
         collectTexts(sceneView.rootObject(), texts);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Desktop/AppStateBridge.h"
-#include "Desktop/QtConversions.h"
-#include "Desktop/SymbolImageProvider.h"
+#include "Panel/AppStateBridge.h"
+#include "Panel/QtConversions.h"
+#include "Panel/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
 
 #include <QQmlEngine>
@@ -43,7 +43,7 @@ class PanelTest : public ::testing::Test {
         view->engine()->addImageProvider("symbols", new SymbolImageProvider);
         view->setInitialProperties({{"appState", QVariant::fromValue(bridge.get())}});
         view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setSource(QUrl("qrc:/qt/qml/Echomesh/Views/ContentView.qml"));
+        view->setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
         ASSERT_EQ(view->status(), QQuickView::Ready);
         view->show();
         settle();

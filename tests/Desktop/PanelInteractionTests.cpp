@@ -1,5 +1,5 @@
 #include "Desktop/PanelHarness.h"
-#include "Desktop/PanelStyle.h"
+#include "Panel/PanelStyle.h"
 #include "Views/PanelPlacement.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "Desktop/PortalGlobalHotKey.h"
 #include "Desktop/PrivateBus.h"
-#include "Desktop/QtMainLoop.h"
+#include "Platform/PortalGlobalHotKey.h"
+#include "Platform/QtMainLoop.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

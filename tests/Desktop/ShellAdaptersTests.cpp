@@ -1,8 +1,8 @@
-#include "Desktop/AutostartSetting.h"
-#include "Desktop/QtConversions.h"
-#include "Desktop/QtMainLoop.h"
-#include "Desktop/SettingsDefaultsStore.h"
-#include "Desktop/TitleIconEngine.h"
+#include "Panel/QtConversions.h"
+#include "Platform/AutostartSetting.h"
+#include "Platform/QtMainLoop.h"
+#include "Platform/SettingsDefaultsStore.h"
+#include "Platform/TitleIconEngine.h"
 #include "Views/Contrast.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The real program on a desktop of its own (scripts/with-desktop: Xvfb, a tray, a session bus)
 // and a private PulseAudio server with null-sink outputs, driven by real clicks and key presses.
 
-#include "Desktop/QtConversions.h"
-#include "EchomeshApp.h"
+#include "App/EchomeshApp.h"
 #include "EndToEnd/FakeStatusNotifierWatcher.h"
 #include "EndToEnd/PropertiesSpy.h"
+#include "Panel/QtConversions.h"
 #include "Support/PrivateSoundServer.h"
 #include "Support/ToneCheck.h"
 

@@ -1,6 +1,6 @@
 #include "Conformance/AudioHardwareConformance.h"
 #include "Runtime/ManualMainLoop.h"
-#include "Services/SoundServer/PulseAudioHardware.h"
+#include "Services/PulseAudio/PulseAudioHardware.h"
 #include "Support/PrivateSoundServer.h"
 
 #include <chrono>

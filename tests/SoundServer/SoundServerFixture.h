@@ -2,7 +2,7 @@
 
 #include "Runtime/ManualMainLoop.h"
 #include "Services/AudioDeviceManager.h"
-#include "Services/SoundServer/PulseAudioHardware.h"
+#include "Services/PulseAudio/PulseAudioHardware.h"
 #include "Support/PrivateSoundServer.h"
 
 #include <algorithm>

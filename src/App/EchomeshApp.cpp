@@ -1,0 +1,163 @@
+#include "App/EchomeshApp.h"
+
+#include "Panel/DesktopAppearance.h"
+#include "Platform/ActivationEventMonitors.h"
+#include "Platform/PortalGlobalHotKey.h"
+#include "Platform/UnavailableGlobalHotKey.h"
+#include "Platform/X11EventMonitors.h"
+#include "Platform/X11GlobalHotKey.h"
+#include "Runtime/ProgramLog.h"
+#include "Services/PulseAudio/PulseAudioHardware.h"
+#include "Services/Simulated/DemoDevices.h"
+#include "Services/Simulated/SimulatedAudioHardware.h"
+#include "State/LeftoverMix.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSystemTrayIcon>
+#include <cstdio>
+
+namespace echomesh {
+
+namespace {
+
+// How long a start waits for the sound server before it lists what it has.
+constexpr auto serverWaitAtStart = std::chrono::milliseconds(1500);
+
+PulseAudioHardware::Options serverOptions(const std::string& server) {
+    PulseAudioHardware::Options options;
+    options.server = server;
+    return options;
+}
+
+} // namespace
+
+EchomeshApp::EchomeshApp(EchomeshOptions options)
+    : options_(std::move(options)),
+      defaults_(options_.demo ? QStringLiteral("demo-settings.json") : options_.settingsFile),
+      notifier_(QStringLiteral("Echomesh")), center_(NotificationCenter::defaultCenter()) {
+    // A small panel draws in a few milliseconds in software; a GPU context would cost tens of
+    // megabytes and wake-ups of its own. QT_QUICK_BACKEND still chooses otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    if (options_.demo) {
+        auto simulated = std::make_unique<SimulatedAudioHardware>();
+        addDemoDevices(*simulated);
+        hardware_ = std::move(simulated);
+    } else {
+        auto pulse = std::make_unique<PulseAudioHardware>(serverOptions(options_.server));
+        pulse->waitUntilConnected(serverWaitAtStart);
+        hardware_ = std::move(pulse);
+    }
+    manager_ = std::make_unique<AudioDeviceManager>(*hardware_, loop_);
+    // The demo changes nothing on the server: it has nothing to record.
+    if (options_.demo) {
+        mixRecords_ = std::make_unique<MemoryMixRecordStore>();
+    } else {
+        mixRecords_ = std::make_unique<FileMixRecordStore>(FileMixRecordStore::defaultPath());
+    }
+}
+
+EchomeshApp::~EchomeshApp() {
+    applicationWillTerminate();
+    delegate_.reset();
+}
+
+void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
+    if (onlyInstance) {
+        undoLeftoverMix(*manager_, *mixRecords_);
+    }
+    state_ = std::make_unique<AppState>(
+        AppState::Services{*manager_, loop_, defaults_, notifier_, center_, *mixRecords_});
+    // No main window: closing the panel never quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    appearance_ = std::make_unique<AppearancePortal>(QDBusConnection::sessionBus(),
+                                                     DesktopAppearance::instance());
+    tray_ = std::make_unique<TrayStatusItem>();
+    // A settings file that could not be read or written: said once, where it happened.
+    defaults_.setProblemHandler([this](const QString& message) {
+        logLine(message.toStdString());
+        notifier_.post(SystemNotification{"Echomesh \u2014 Settings", message.toStdString(), false,
+                                          "settings"});
+    });
+    connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
+    connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,
+            [this] { delegate_->showPanel(); });
+    connect(tray_.get(), &TrayStatusItem::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+
+    bridge_ = std::make_unique<AppStateBridge>(*state_, *manager_, defaults_, center_);
+    connect(tray_.get(), &TrayStatusItem::shareAudioRequested, bridge_.get(),
+            &AppStateBridge::setShareAudio);
+    connect(tray_.get(), &TrayStatusItem::rescanRequested, bridge_.get(), &AppStateBridge::refresh);
+    // The demo runs from wherever it was started; it has no business in the user's login.
+    tray_->setStartAtLogin(autostart_.isEnabled(), !options_.demo);
+    connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
+        if (const auto failure = autostart_.setEnabled(on)) {
+            // Through the notifier, which escapes the program's path for the service.
+            notifier_.post(SystemNotification{"Echomesh \u2014 Start at Login",
+                                              failure->toStdString(), false, "autostart"});
+        }
+        tray_->setStartAtLogin(autostart_.isEnabled(), true);
+    });
+    const auto followSwitch = [this] {
+        tray_->setShareAudio(bridge_->shareSwitchOn(), bridge_->shareSwitchEnabled());
+    };
+    connect(bridge_.get(), &AppStateBridge::panelChanged, this, followSwitch);
+    followSwitch();
+
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        x11_ = X11Connection::open();
+    }
+    panel_ = std::make_unique<FloatingPanel>(
+        *bridge_, x11_ != nullptr, [this] { return x11_ == nullptr || x11_->compositorRunning(); });
+    connect(panel_.get(), &FloatingPanel::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+    makeHotKeyAndMonitors();
+
+    delegate_ = std::make_unique<AppDelegate>(
+        loop_, center_, AppDelegate::Platform{*tray_, *panel_, screens_, *monitors_, *hotKey_});
+    delegate_->applicationDidFinishLaunching(*state_);
+    // The panel measured itself when its QML loaded, before anyone listened.
+    if (const auto size = bridge_->reportedSize(); size != Size{}) {
+        delegate_->handleSizeChange({popoverSizeChanged, size});
+    }
+    tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray nothing of the program would be seen: say so, and show the panel.
+        std::fprintf(stderr,
+                     "echomesh: this desktop shows no system tray; the icon appears once one "
+                     "runs. Until then, echomesh --show opens the panel and Control+Alt+D "
+                     "switches sharing.\n");
+        delegate_->showPanel();
+    }
+}
+
+void EchomeshApp::makeHotKeyAndMonitors() {
+    if (x11_) {
+        monitors_ = std::make_unique<X11EventMonitors>(*x11_);
+        hotKey_ = std::make_unique<X11GlobalHotKey>(loop_, *x11_);
+    } else {
+        monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
+        const auto bus = QDBusConnection::sessionBus();
+        if (PortalGlobalHotKey::available(bus)) {
+            hotKey_ = std::make_unique<PortalGlobalHotKey>(loop_, bus);
+        } else {
+            hotKey_ = std::make_unique<UnavailableGlobalHotKey>(loop_);
+        }
+    }
+}
+
+void EchomeshApp::applicationWillTerminate() {
+    if (terminated_ || !delegate_) {
+        return;
+    }
+    terminated_ = true;
+    delegate_->applicationWillTerminate();
+}
+
+} // namespace echomesh

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Panel/AppStateBridge.h"
+#include "Platform/AppearancePortal.h"
+#include "Platform/AutostartSetting.h"
+#include "Platform/DBusNotifier.h"
+#include "Platform/FloatingPanel.h"
+#include "Platform/QtMainLoop.h"
+#include "Platform/QtScreens.h"
+#include "Platform/SettingsDefaultsStore.h"
+#include "Platform/TrayStatusItem.h"
+#include "Platform/X11Connection.h"
+#include "Runtime/MixRecordStore.h"
+#include "Services/AudioDeviceManager.h"
+#include "Services/AudioHardware.h"
+#include "Shell/AppDelegate.h"
+#include "State/AppState.h"
+
+#include <QObject>
+#include <memory>
+
+namespace echomesh {
+
+struct EchomeshOptions {
+    // Simulated devices instead of the sound server, with settings of their own.
+    bool demo = false;
+    // The sound server; empty for the user's own.
+    std::string server;
+    // In the user's config folder.
+    QString settingsFile = QStringLiteral("settings.json");
+};
+
+// The desktop program: makes the platform's pieces, the state and the shell, in the order a
+// launch needs, and takes them down at quit so that the audio setup is given back.
+class EchomeshApp final : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit EchomeshApp(EchomeshOptions options);
+    ~EchomeshApp() override;
+
+    // `onlyInstance`: no other instance runs, so multi-output devices of ours on the server are
+    // leftovers of an earlier run, removed before anything is listed.
+    void applicationDidFinishLaunching(bool onlyInstance);
+    // Runs once, whichever way the program ends.
+    void applicationWillTerminate();
+
+    AppState& appState() { return *state_; }
+    AppDelegate& delegate() { return *delegate_; }
+    TrayStatusItem& tray() { return *tray_; }
+    FloatingPanel& panel() { return *panel_; }
+
+  private:
+    void makeHotKeyAndMonitors();
+
+    EchomeshOptions options_;
+    QtMainLoop loop_;
+    std::unique_ptr<AudioHardware> hardware_;
+    std::unique_ptr<AudioDeviceManager> manager_;
+    std::unique_ptr<MixRecordStore> mixRecords_;
+    SettingsDefaultsStore defaults_;
+    DBusNotifier notifier_;
+    NotificationCenter& center_;
+    QtScreens screens_;
+    AutostartSetting autostart_;
+    std::unique_ptr<X11Connection> x11_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<AppStateBridge> bridge_;
+    std::unique_ptr<TrayStatusItem> tray_;
+    std::unique_ptr<FloatingPanel> panel_;
+    std::unique_ptr<EventMonitors> monitors_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<AppearancePortal> appearance_;
+    bool terminated_ = false;
+};
+
+} // namespace echomesh

@@ -1,0 +1,76 @@
+#include "Platform/FloatingPanel.h"
+
+#include "Panel/AppStateBridge.h"
+#include "Panel/DesktopAppearance.h"
+#include "Panel/QtConversions.h"
+#include "Panel/SymbolImageProvider.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <cmath>
+
+namespace echomesh {
+
+FloatingPanel::FloatingPanel(AppStateBridge& bridge, bool onX11,
+                             std::function<bool()> compositorRunning)
+    : onX11_(onX11), compositorRunning_(std::move(compositorRunning)) {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (onX11_) {
+        flags |= Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+    }
+    view_.setFlags(flags);
+    view_.setTitle(QStringLiteral("Echomesh"));
+    view_.setColor(Qt::transparent);
+    view_.engine()->addImageProvider(QStringLiteral("symbols"), new SymbolImageProvider);
+    view_.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&bridge)}});
+    view_.setResizeMode(QQuickView::SizeViewToRootObject);
+    view_.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Echomesh/ContentView.qml")));
+    view_.setGeometry(0, 0, 320, 520);
+    if (auto* root = view_.rootObject()) {
+        connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
+    }
+    connect(&view_, &QWindow::activeChanged, this, [this] {
+        if (!view_.isActive() && view_.isVisible()) {
+            emit deactivated();
+        }
+    });
+}
+
+void FloatingPanel::orderFrontRegardless() {
+    if (compositorRunning_()) {
+        view_.setColor(Qt::transparent);
+    } else {
+        // The corners show the panel's own backdrop, in the appearance it is drawn in.
+        const auto window = fromQColor(QGuiApplication::palette().color(QPalette::Window));
+        view_.setColor(toQColor(backdrop(DesktopAppearance::instance().appearance(), window)));
+    }
+    view_.show();
+    view_.raise();
+    if (!onX11_) {
+        // Without a way to watch clicks elsewhere, losing the focus is what closes the panel.
+        view_.requestActivate();
+    }
+}
+
+Rect FloatingPanel::frame() const {
+    const auto geometry = view_.geometry();
+    return {{static_cast<double>(geometry.x()), static_cast<double>(geometry.y())},
+            {static_cast<double>(geometry.width()), static_cast<double>(geometry.height())}};
+}
+
+void FloatingPanel::setFrame(Rect frame) {
+    view_.setGeometry(static_cast<int>(std::lround(frame.minX())),
+                      static_cast<int>(std::lround(frame.minY())),
+                      static_cast<int>(std::ceil(frame.size.width)),
+                      static_cast<int>(std::ceil(frame.size.height)));
+}
+
+void FloatingPanel::setMaximumHeight(double height) {
+    if (auto* root = view_.rootObject()) {
+        root->setProperty("maximumHeight", height);
+    }
+}
+
+} // namespace echomesh

@@ -1,0 +1,56 @@
+#include "Platform/TrayStatusItem.h"
+
+#include "Platform/TitleIconEngine.h"
+#include "Views/PanelTexts.h"
+
+namespace echomesh {
+
+TrayStatusItem::TrayStatusItem(QObject* parent) : QObject(parent) {
+    connect(menu_.addAction(QStringLiteral("Show Panel")), &QAction::triggered, this,
+            &TrayStatusItem::showPanelRequested);
+    shareAudio_ = menu_.addAction(QString::fromUtf8(PanelTexts::shareAudio));
+    shareAudio_->setCheckable(true);
+    connect(shareAudio_, &QAction::triggered, this, &TrayStatusItem::shareAudioRequested);
+    connect(menu_.addAction(QString::fromUtf8(PanelTexts::rescanTooltip)), &QAction::triggered,
+            this, &TrayStatusItem::rescanRequested);
+    menu_.addSeparator();
+    startAtLogin_ = menu_.addAction(QStringLiteral("Start at login"));
+    startAtLogin_->setCheckable(true);
+    connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
+    menu_.addSeparator();
+    connect(menu_.addAction(QString::fromUtf8(PanelTexts::quitTooltip)), &QAction::triggered, this,
+            &TrayStatusItem::quitRequested);
+    icon_.setContextMenu(&menu_);
+    connect(&icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    emit clicked();
+                }
+            });
+}
+
+void TrayStatusItem::setTitle(const StatusTitle& title) {
+    icon_.setIcon(QIcon(new TitleIconEngine(title)));
+    icon_.setToolTip(QString::fromStdString(title.text));
+}
+
+std::optional<Rect> TrayStatusItem::buttonFrame() const {
+    const auto geometry = icon_.geometry();
+    if (geometry.isEmpty()) {
+        return std::nullopt;
+    }
+    return Rect{{static_cast<double>(geometry.x()), static_cast<double>(geometry.y())},
+                {static_cast<double>(geometry.width()), static_cast<double>(geometry.height())}};
+}
+
+void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {
+    startAtLogin_->setChecked(on);
+    startAtLogin_->setEnabled(enabled);
+}
+
+void TrayStatusItem::setShareAudio(bool on, bool enabled) {
+    shareAudio_->setChecked(on);
+    shareAudio_->setEnabled(enabled);
+}
+
+} // namespace echomesh

@@ -1,0 +1,47 @@
+import QtQuick
+import Echomesh.Panel
+import QtQuick.Controls
+
+// The main call to action: the palette's blue, white text, a soft shadow; faded when disabled.
+Button {
+    id: button
+    property bool looksDisabled: !enabled
+    readonly property var look: PanelStyle.primaryButtonLook(looksDisabled, down)
+    readonly property color ink: PanelStyle.colors.primary
+
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 7
+    bottomPadding: 7
+    font.pixelSize: 13
+    font.weight: Font.DemiBold
+    opacity: look.opacity
+    Behavior on opacity {
+        NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
+    }
+
+    contentItem: PlainText {
+        text: button.text
+        font: button.font
+        color: button.look.whiteText ? "white"
+                                     : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
+                                               button.look.textOpacity)
+    }
+    background: Item {
+        Rectangle {
+            // The shadow: one point down, softly.
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: -1
+            radius: 7
+            color: Qt.rgba(0, 0, 0, button.look.shadowOpacity)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 7
+            color: button.look.standardBlue ? PanelStyle.colors.accentFill
+                                            : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
+                                                      button.look.backgroundOpacity)
+        }
+    }
+}

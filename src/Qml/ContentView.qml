@@ -1,0 +1,393 @@
+import QtQuick
+import Echomesh.Panel
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The panel: the welcome gate until it is confirmed, then the header, the "Share Audio" row,
+// the active mix's card, the banners, the list of outputs, the sync note and the footer. Every
+// text and condition comes from the state's bridge; this file only lays them out. It reports
+// its size as it changes.
+Item {
+    id: root
+    required property AppStateBridge appState
+    // The quit button: the program ends as it always does, giving the default output back.
+    signal quitRequested()
+
+    // The tallest the panel may be on its screen; the shell sets it where the panel hangs.
+    property real maximumHeight: Infinity
+
+    readonly property PanelPalette colors: PanelPalette {}
+
+    width: 320
+    implicitWidth: 320
+    implicitHeight: Math.min(column.implicitHeight, maximumHeight)
+    height: implicitHeight
+    onWidthChanged: appState.reportSize(width, height)
+    onHeightChanged: appState.reportSize(width, height)
+    Component.onCompleted: appState.reportSize(width, height)
+
+    VisualEffectView {
+        anchors.fill: parent
+        dark: root.colors.dark
+    }
+
+    // Where even a shortened list leaves too little room (a small screen, every banner at
+    // once), the whole panel scrolls, so that the switch, the card and the banners stay within
+    // reach.
+    Flickable {
+        id: scroller
+        objectName: "panelScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: interactive
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 0
+
+            PermissionGateView {
+                objectName: "welcomeGate"
+                visible: !root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                onAllow: root.appState.allow()
+            }
+
+            // The header.
+            RowLayout {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.topMargin: 10
+                Layout.bottomMargin: 10
+                spacing: 8
+                Symbol {
+                    name: "speaker.wave.2"
+                    size: 15
+                    color: root.colors.primary
+                }
+                ColumnLayout {
+                    spacing: 1
+                    PlainText {
+                        text: Texts.title
+                        color: root.colors.primary
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    PlainText {
+                        objectName: "subtitle"
+                        text: root.appState.subtitle
+                        color: root.colors.secondary
+                        font.pixelSize: 11
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "rescanButton"
+                    flat: true
+                    padding: 2
+                    PanelToolTip { visible: parent.hovered; text: Texts.rescanTooltip }
+                    contentItem: Symbol { name: "arrow.clockwise"; size: 13; color: root.colors.secondary }
+                    background: Item {}
+                    onClicked: root.appState.refresh()
+                }
+                ToolButton {
+                    id: quit
+                    objectName: "quitButton"
+                    flat: true
+                    padding: 2
+                    rightPadding: 0 // the symbol on the right margin, with the switch
+                    PanelToolTip { visible: parent.hovered; text: Texts.quitTooltip }
+                    scale: hovered ? 1.15 : 1.0
+                    Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                    contentItem: Symbol {
+                        name: "power"
+                        size: 13
+                        color: quit.hovered ? root.colors.red : root.colors.secondary
+                    }
+                    background: Item {}
+                    onClicked: root.quitRequested()
+                }
+            }
+
+            Rectangle {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: root.colors.secondary
+                opacity: 0.5 * 0.4
+            }
+
+            // The "Share Audio" row.
+            RowLayout {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                ColumnLayout {
+                    spacing: 2
+                    PlainText {
+                        text: Texts.shareAudio
+                        color: root.colors.primary
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    PlainText {
+                        objectName: "toggleSubtitle"
+                        text: root.appState.toggleSubtitle
+                        color: root.colors.secondary
+                        font.pixelSize: 11
+                        Behavior on text {
+                            SequentialAnimation {
+                                NumberAnimation { target: parent; property: "opacity"; to: 0; duration: 100 }
+                                PropertyAction {}
+                                NumberAnimation { target: parent; property: "opacity"; to: 1; duration: 100 }
+                            }
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.preferredWidth: 51
+                    Layout.preferredHeight: 31
+                    BusyIndicator {
+                        objectName: "busyIndicator"
+                        anchors.centerIn: shareSwitch
+                        visible: root.appState.busy
+                        running: visible
+                        scale: 0.75
+                    }
+                    Switch {
+                        id: shareSwitch
+                        objectName: "shareSwitch"
+                        // Its right edge lines up with the rows' checks and the header's buttons.
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        padding: 0
+                        spacing: 0
+                        implicitWidth: indicator.implicitWidth
+                        visible: !root.appState.busy
+                        checked: root.appState.shareSwitchOn
+                        contentItem: Item {}
+                        enabled: root.appState.shareSwitchEnabled
+                        // A switch that reads at a glance: blue when on, grey when off, faded when
+                        // it cannot be used.
+                        indicator: Rectangle {
+                            implicitWidth: 40
+                            implicitHeight: 24
+                            x: 0
+                            y: (shareSwitch.height - height) / 2
+                            radius: height / 2
+                            opacity: shareSwitch.enabled ? 1 : 0.4
+                            color: shareSwitch.checked ? PanelStyle.colors.accentFill
+                                                       : Qt.rgba(root.colors.secondary.r,
+                                                                 root.colors.secondary.g,
+                                                                 root.colors.secondary.b, 0.35)
+                            Behavior on color { ColorAnimation { duration: 150 } }
+                            Rectangle {
+                                width: 20
+                                height: 20
+                                radius: 10
+                                y: 2
+                                x: shareSwitch.checked ? parent.width - width - 2 : 2
+                                color: "white"
+                                Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                            }
+                        }
+                        onToggled: {
+                            root.appState.setShareAudio(checked);
+                            checked = Qt.binding(() => root.appState.shareSwitchOn);
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: root.colors.secondary
+                opacity: 0.5 * 0.4
+            }
+
+            // The main area.
+            AggregateCardView {
+                objectName: "aggregateCard"
+                visible: root.appState.hasShownWelcome && root.appState.aggregateActive
+                Layout.fillWidth: true
+                detail: root.appState.cardDetail
+                chips: root.appState.cardChips
+            }
+
+            BannerView {
+                objectName: "disconnectBanner"
+                visible: root.appState.hasShownWelcome && root.appState.hasDisconnectEvent
+                Layout.fillWidth: true
+                tone: 2
+                systemImage: "exclamationmark.triangle"
+                title: root.appState.disconnectTitle
+                bodyText: Texts.disconnectBody
+                actions: [
+                    { label: root.appState.disconnectPrimaryLabel, isPrimary: true,
+                      enabled: root.appState.disconnectPrimaryEnabled },
+                    { label: Texts.dismiss, isPrimary: false }
+                ]
+                onTriggered: index => index === 0 ? root.appState.rebuildWithoutDisconnected()
+                                                  : root.appState.dismissDisconnect()
+            }
+
+            BannerView {
+                objectName: "errorBanner"
+                visible: root.appState.hasShownWelcome && root.appState.hasError
+                Layout.fillWidth: true
+                tone: 3
+                systemImage: "exclamationmark.triangle"
+                title: Texts.errorTitle
+                bodyText: root.appState.errorMessage
+            }
+
+            ListView {
+                id: list
+                objectName: "deviceList"
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.topMargin: 0
+                // Up to its cap, and shorter where the screen leaves less room beside what
+                // stands above and below it; never shorter than about two rows.
+                Layout.preferredHeight: Math.min(
+                    PanelStyle.listHeight(contentHeight),
+                    Math.max(PanelStyle.minimumListHeight,
+                             root.maximumHeight - y - below))
+                readonly property real below: 1 + footerRow.implicitHeight + 16
+                                              + (latencyHint.visible ? latencyHint.implicitHeight + 4
+                                                                     : 0)
+                clip: true
+                interactive: contentHeight > Layout.preferredHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                model: root.appState.devices
+                // The list's changes settle with a spring (0.35 s, lightly damped); sizes change at
+                // once, so the panel's reported size never lags.
+                add: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutCubic }
+                }
+                remove: Transition {
+                    NumberAnimation { property: "opacity"; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                }
+                displaced: Transition {
+                    NumberAnimation { property: "y"; duration: 350; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+                }
+                section.property: "section"
+                section.delegate: PlainText {
+                    required property string section
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 10
+                    bottomPadding: 4
+                    text: section
+                    color: root.colors.secondary
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                }
+                delegate: DeviceRowView {
+                    objectName: "row-" + uid
+                    width: ListView.view.width
+                    colors: root.colors
+                    onToggled: uid => root.appState.toggle(uid)
+                    onVolumeChosen: volume => root.appState.setVolume(uid, volume)
+                }
+            }
+
+            // Where the list scrolls, a line marks where it ends; it always takes its place, so
+            // that the list's height never depends on it.
+            Rectangle {
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: root.colors.secondary
+                opacity: list.interactive ? 0.5 * 0.4 : 0
+            }
+
+            // Under the list: it appears when a row is ticked, and must not push the rows away
+            // from the pointer.
+            BannerView {
+                id: latencyHint
+                objectName: "latencyHint"
+                visible: root.appState.hasShownWelcome && root.appState.latencyHintVisible
+                Layout.fillWidth: true
+                tone: 0
+                Layout.bottomMargin: 4
+                title: Texts.syncNoteTitle
+                bodyText: Texts.syncNoteBody
+            }
+
+            // The footer.
+            RowLayout {
+                id: footerRow
+                visible: root.appState.hasShownWelcome
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+                spacing: 0
+                RowLayout {
+                    Layout.leftMargin: 14
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    spacing: 4
+                    Symbol { name: "arrow.clockwise.circle"; size: 11; color: root.colors.secondary }
+                    PlainText {
+                        // Longer than the original's, it takes two lines where one does not fit.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        wrapMode: Text.Wrap
+                        text: Texts.footer
+                        color: root.colors.secondary
+                        font.pixelSize: 11
+                    }
+                }
+                ToolButton {
+                    id: support
+                    objectName: "supportButton"
+                    Layout.rightMargin: 14
+                    flat: true
+                    padding: 0
+                    PanelToolTip { visible: parent.hovered; text: Texts.supportTooltip }
+                    scale: hovered ? 1.05 : 1.0
+                    Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                    contentItem: RowLayout {
+                        spacing: 4
+                        Symbol {
+                            name: "cup.and.saucer.fill"
+                            size: 10
+                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                        }
+                        PlainText {
+                            text: Texts.support
+                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                        }
+                    }
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle {
+                        radius: 5
+                        color: support.hovered ? Qt.rgba(root.colors.accent.r, root.colors.accent.g,
+                                                         root.colors.accent.b, 0.12)
+                                               : "transparent"
+                    }
+                    onClicked: Qt.openUrlExternally(Texts.donationAddress)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,225 @@
+import QtQuick
+import Echomesh.Panel
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One output in the panel's list. Its inputs come from the list model's row; it keeps two
+// values of its own, the hover flag and the slider's live value, for as long as its device is
+// listed.
+Item {
+    id: row
+    required property string uid
+    required property string name
+    required property string transportSymbol
+    required property string transportLabel
+    required property string rateText
+    required property string batteryText
+    required property bool batteryLow
+    required property bool selected
+    required property bool disabled
+    required property bool highlighted
+    required property string pillLabel
+    required property real volume
+    required property bool showsVolumeLine
+    required property PanelPalette colors
+
+    signal toggled(string uid)
+    signal volumeChosen(real volume)
+
+    property bool hovering: false
+    property real localVolume: volume
+    // A volume set elsewhere (a stored one loaded) moves the slider.
+    onVolumeChanged: localVolume = volume
+
+    implicitWidth: 320
+    implicitHeight: Math.max(46, content.implicitHeight + 16)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: row.hovering && !row.disabled ? Qt.rgba(row.colors.secondary.r,
+                                                       row.colors.secondary.g,
+                                                       row.colors.secondary.b, 0.1)
+                                             : "transparent"
+    }
+
+    HoverHandler {
+        cursorShape: row.disabled ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onHoveredChanged: row.hovering = hovered && !row.disabled
+    }
+
+    TapHandler {
+        onTapped: if (!row.disabled) row.toggled(row.uid)
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            radius: 16
+            color: row.highlighted ? PanelStyle.colors.accentFill
+                                   : Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
+                                             row.colors.secondary.b, 0.15)
+            // A toggle settles as a quick spring (0.25 s).
+            Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            Symbol {
+                anchors.centerIn: parent
+                name: row.transportSymbol
+                size: 15
+                color: row.highlighted ? "white" : row.colors.primary
+            }
+        }
+
+        ColumnLayout {
+            // The room between the icon and the check, whatever its texts would like.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            Layout.minimumWidth: 0
+            spacing: 2
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                NameText {
+                    objectName: "deviceName"
+                    text: row.name
+                    color: row.colors.primary
+                    font.pixelSize: 13
+                }
+                PillView {
+                    visible: row.pillLabel !== ""
+                    label: row.pillLabel
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                PlainText {
+                    text: row.transportLabel
+                    color: row.colors.secondary
+                    font.pixelSize: 11
+                }
+                PlainText {
+                    visible: row.rateText !== ""
+                    text: "\u00b7"
+                    opacity: 0.4
+                    color: row.colors.secondary
+                    font.pixelSize: 11
+                }
+                PlainText {
+                    visible: row.rateText !== ""
+                    text: row.rateText
+                    color: row.colors.secondary
+                    font.pixelSize: 11
+                }
+                PlainText {
+                    visible: row.batteryText !== ""
+                    text: "\u00b7"
+                    opacity: 0.4
+                    color: row.colors.secondary
+                    font.pixelSize: 11
+                }
+                PlainText {
+                    visible: row.batteryText !== ""
+                    text: row.batteryText
+                    color: row.batteryLow ? PanelStyle.colors.batteryLow : row.colors.secondary
+                    font.pixelSize: 11
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            RowLayout {
+                visible: row.showsVolumeLine
+                Layout.topMargin: 2
+                Layout.fillWidth: true
+                spacing: 6
+                Item {
+                    Layout.preferredWidth: 10
+                    Layout.preferredHeight: 10
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: PanelStyle.speakerSymbol(row.localVolume)
+                        size: 10
+                        color: row.colors.secondary
+                    }
+                }
+                Slider {
+                    id: slider
+                    objectName: "volumeSlider"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 12
+                    from: 0
+                    to: 1
+                    value: row.localVolume
+                    // A track and a round knob like the share switch's.
+                    background: Item {
+                        x: slider.leftPadding
+                        y: slider.topPadding + (slider.availableHeight - height) / 2
+                        width: slider.availableWidth
+                        height: 4
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 2
+                            color: Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
+                                           row.colors.secondary.b, 0.35)
+                        }
+                        Rectangle {
+                            width: slider.visualPosition * parent.width
+                            height: parent.height
+                            radius: 2
+                            color: PanelStyle.colors.accentFill
+                        }
+                    }
+                    handle: Rectangle {
+                        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                        y: slider.topPadding + (slider.availableHeight - height) / 2
+                        implicitWidth: 12
+                        implicitHeight: 12
+                        radius: 6
+                        color: slider.pressed ? Qt.rgba(0.94, 0.94, 0.95, 1) : "white"
+                        border.width: 0.5
+                        border.color: Qt.rgba(0, 0, 0, 0.3)
+                    }
+                    onMoved: row.localVolume = value
+                    // Told once, when the drag ends.
+                    onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
+                }
+                PlainText {
+                    Layout.preferredWidth: 30
+                    horizontalAlignment: Text.AlignRight
+                    text: PanelStyle.percentText(row.localVolume)
+                    color: row.colors.secondary
+                    font.pixelSize: 10
+                }
+            }
+        }
+
+        Item {
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            opacity: row.disabled ? 0.45 : 1
+            Symbol {
+                // Its right edge on the panel's right margin, with the switch's.
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark"
+                size: 13
+                color: PanelStyle.colors.accentInk
+                opacity: row.selected ? 1 : 0
+                Behavior on opacity {
+                    NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
+                }
+            }
+        }
+    }
+}

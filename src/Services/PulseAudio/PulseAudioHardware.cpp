@@ -1,0 +1,303 @@
+#include "Services/PulseAudio/PulseAudioHardware.h"
+
+#include "Services/MultiOutputDescription.h"
+#include "Services/PulseAudio/PulseHandles.h"
+#include "Services/PulseAudio/PulseTranslation.h"
+#include "Services/PulseAudio/ServerConnection.h"
+#include "Services/PulseAudio/ServerMirror.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace echomesh {
+
+PulseAudioHardware::PulseAudioHardware() : PulseAudioHardware(Options{}) {}
+
+PulseAudioHardware::PulseAudioHardware(Options options)
+    : options_(std::move(options)), mirror_(std::make_unique<ServerMirror>(listeners_)),
+      connection_(
+          std::make_unique<ServerConnection>(options_.server, options_.reconnectDelay, *mirror_)) {}
+
+PulseAudioHardware::~PulseAudioHardware() {
+    connection_.reset();
+}
+
+bool PulseAudioHardware::isConnected() const {
+    return mirror_->snapshot()->connected;
+}
+
+bool PulseAudioHardware::waitUntilConnected(std::chrono::milliseconds timeout) const {
+    return mirror_->waitUntilConnected(timeout);
+}
+
+OSStatus PulseAudioHardware::getPropertyDataSize(AudioObjectID object,
+                                                 const AudioObjectPropertyAddress& address,
+                                                 std::uint32_t& outSize) {
+    AudioPropertyValue value;
+    const auto status = mirror_->snapshot()->read(object, address, value);
+    if (status == noErr) {
+        outSize = propertyValueByteSize(value);
+    }
+    return status;
+}
+
+OSStatus PulseAudioHardware::getPropertyData(AudioObjectID object,
+                                             const AudioObjectPropertyAddress& address,
+                                             AudioPropertyValue& outValue) {
+    AudioPropertyValue value;
+    const auto status = mirror_->snapshot()->read(object, address, value);
+    if (status == noErr) {
+        outValue = std::move(value);
+    }
+    return status;
+}
+
+OSStatus PulseAudioHardware::isPropertySettable(AudioObjectID object,
+                                                const AudioObjectPropertyAddress& address,
+                                                bool& outSettable) {
+    return mirror_->snapshot()->settable(object, address, outSettable);
+}
+
+OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
+                                             const AudioObjectPropertyAddress& address,
+                                             const AudioPropertyValue& value) {
+    lastFailureReason_.clear();
+    const auto server = mirror_->snapshot();
+    bool settable = false;
+    if (const auto status = server->settable(object, address, settable); status != noErr) {
+        return status;
+    }
+    if (!settable) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    if (object == kAudioObjectSystemObject) {
+        return setDefaultOutput(*server, value);
+    }
+    return setVolume(*server->device(object), address.mElement, value);
+}
+
+OSStatus PulseAudioHardware::setDefaultOutput(const SoundServerSnapshot& server,
+                                              const AudioPropertyValue& value) {
+    const auto* id = std::get_if<std::uint32_t>(&value);
+    if (id == nullptr) {
+        return kAudioHardwareBadPropertySizeError;
+    }
+    if (!server.connected) {
+        return kAudioHardwareNotRunningError;
+    }
+    const auto* target = server.device(*id);
+    if (target == nullptr || !target->isSink) {
+        return kAudioHardwareBadDeviceError;
+    }
+    const auto reply = std::make_shared<CallReply>();
+    reply->merge = [mirror = mirror_.get(), name = target->name](pa_context*, CallReply&) {
+        mirror->mergeDefaultSink(name);
+    };
+    return change(
+        [name = target->name](pa_context* context, void* userdata) {
+            return pa_context_set_default_sink(context, name.c_str(), replyWithSuccess, userdata);
+        },
+        reply);
+}
+
+OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
+                                       AudioObjectPropertyElement element,
+                                       const AudioPropertyValue& value) {
+    float scalar = 0;
+    if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
+        return status;
+    }
+    auto levels = device.volume;
+    const auto level = static_cast<std::uint32_t>(std::lround(scalar * soundServerVolumeNorm));
+    if (element == 0) {
+        std::fill(levels.begin(), levels.end(), level);
+    } else {
+        levels[element - 1] = level;
+    }
+    if (levels == device.volume) {
+        return noErr; // already so: element 0 set every channel a moment ago
+    }
+    // Nobody waits for a volume: reads show it at once, and a refusal brings the server's back.
+    const auto reply = std::make_shared<CallReply>();
+    reply->merge = [mirror = mirror_.get(), id = device.id,
+                    index = device.index](pa_context* context, CallReply&) {
+        mirror->volumeWriteAnswered(context, id, index, false);
+    };
+    reply->onRefusal = [mirror = mirror_.get(), id = device.id,
+                        index = device.index](pa_context* context) {
+        mirror->volumeWriteAnswered(context, id, index, true);
+    };
+    return connection_->send(
+        [index = device.index, volume = channelVolume(levels)](pa_context* context,
+                                                               void* userdata) {
+            return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
+                                                       userdata);
+        },
+        reply, [&] { mirror_->mergeVolume(device.id, levels); });
+}
+
+OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,
+                                                      const AudioObjectPropertyAddress& address,
+                                                      MainLoop& queue,
+                                                      AudioObjectPropertyListenerBlock block) {
+    const auto server = mirror_->snapshot();
+    if (block && object != kAudioObjectSystemObject &&
+        (!server->connected || server->device(object) == nullptr)) {
+        return kAudioHardwareBadObjectError;
+    }
+    return listeners_.add(object, address, queue, std::move(block));
+}
+
+OSStatus PulseAudioHardware::removePropertyListenerBlock(
+    AudioObjectID object, const AudioObjectPropertyAddress& address, MainLoop& queue,
+    const AudioObjectPropertyListenerBlock& block) {
+    return listeners_.remove(object, address, queue, block);
+}
+
+OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& description,
+                                                   AudioObjectID& outDeviceID) {
+    lastFailureReason_.clear();
+    MultiOutputDescription wanted;
+    if (const auto status = readMultiOutputDescription(description, wanted); status != noErr) {
+        return status;
+    }
+    const auto server = mirror_->snapshot();
+    if (!server->connected) {
+        return kAudioHardwareNotRunningError;
+    }
+    // A missing member is refused here: one server would wait for it and then fail anyway.
+    for (const auto& memberUID : wanted.memberUIDs) {
+        if (server->sinkNamed(memberUID) == nullptr) {
+            return kAudioHardwareBadDeviceError;
+        }
+    }
+    if (server->sinkNamed(wanted.uid) != nullptr) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    const auto arguments = combineModuleArguments(wanted.uid, wanted.name, wanted.memberUIDs,
+                                                  server->sinkNamed(wanted.clockUID)->rate);
+    if (!arguments) {
+        return kAudio_ParamError;
+    }
+
+    const auto loaded = std::make_shared<CallReply>();
+    // A load that answers after we stopped waiting made a device nobody owns: unload it then.
+    loaded->merge = [](pa_context* context, CallReply& reply) {
+        const std::lock_guard lock(reply.mutex);
+        if (reply.abandoned) {
+            dropOperationReference(
+                pa_context_unload_module(context, reply.index, nullptr, nullptr));
+        }
+    };
+    if (const auto status = change(
+            [&arguments](pa_context* context, void* userdata) {
+                return pa_context_load_module(context, std::string(combineModuleName).c_str(),
+                                              arguments->c_str(), replyWithIndex, userdata);
+            },
+            loaded);
+        status != noErr) {
+        unloadIfLoadedMeanwhile(*loaded);
+        return status;
+    }
+    const auto sink = findSinkOfModule(loaded->index, wanted.uid);
+    if (!sink) {
+        unloadModule(loaded->index);
+        return kAudioHardwareUnspecifiedError;
+    }
+    outDeviceID = *sink;
+    return noErr;
+}
+
+std::optional<AudioObjectID> PulseAudioHardware::findSinkOfModule(std::uint32_t module,
+                                                                  const std::string& expectedName) {
+    const auto ask = [&](const ServerConnection::StartOperation& start) {
+        const auto reply = std::make_shared<CallReply>();
+        reply->wantedModule = module;
+        reply->merge = [mirror = mirror_.get()](pa_context*, CallReply& answered) {
+            answered.mergedID = mirror->mergeCreated(*answered.sink);
+        };
+        const auto status = connection_->call(start, reply, options_.callTimeout);
+        return status == noErr ? std::optional(reply->mergedID) : std::nullopt;
+    };
+    // The sink is asked for by the name it was given; only when the server named it otherwise
+    // does every sink have to be listed.
+    if (const auto byName = ask([&expectedName](pa_context* context, void* userdata) {
+            return pa_context_get_sink_info_by_name(context, expectedName.c_str(),
+                                                    replyWithSinkOfModule, userdata);
+        })) {
+        return byName;
+    }
+    return ask([](pa_context* context, void* userdata) {
+        return pa_context_get_sink_info_list(context, replyWithSinkOfModule, userdata);
+    });
+}
+
+void PulseAudioHardware::unloadIfLoadedMeanwhile(CallReply& load) {
+    std::uint32_t module = PA_INVALID_INDEX;
+    {
+        const std::lock_guard lock(load.mutex);
+        if (load.succeeded) {
+            module = load.index; // answered between the timeout and the merge
+        }
+    }
+    if (module != PA_INVALID_INDEX) {
+        unloadModule(module);
+    }
+}
+
+OSStatus PulseAudioHardware::unloadModule(std::uint32_t module) {
+    return connection_->call(
+        [module](pa_context* context, void* userdata) {
+            return pa_context_unload_module(context, module, replyWithSuccess, userdata);
+        },
+        std::make_shared<CallReply>(), options_.callTimeout);
+}
+
+OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
+    lastFailureReason_.clear();
+    const auto server = mirror_->snapshot();
+    const auto* sink = server->connected ? server->device(device) : nullptr;
+    if (sink == nullptr) {
+        return kAudioHardwareBadObjectError;
+    }
+    if (!sink->isSink || sink->ownerModule == PA_INVALID_INDEX) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    // Only what the combine module made may be unloaded through here.
+    const auto module = std::make_shared<CallReply>();
+    if (const auto status = connection_->call(
+            [index = sink->ownerModule](pa_context* context, void* userdata) {
+                return pa_context_get_module_info(context, index, replyWithModuleInfo, userdata);
+            },
+            module, options_.callTimeout);
+        status != noErr) {
+        return status;
+    }
+    if (module->moduleName != combineModuleName) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    const auto unloaded = std::make_shared<CallReply>();
+    unloaded->merge = [mirror = mirror_.get(), device](pa_context*, CallReply&) {
+        mirror->mergeDestroyed(device);
+    };
+    return change(
+        [index = sink->ownerModule](pa_context* context, void* userdata) {
+            return pa_context_unload_module(context, index, replyWithSuccess, userdata);
+        },
+        unloaded);
+}
+
+OSStatus PulseAudioHardware::change(const std::function<pa_operation*(pa_context*, void*)>& start,
+                                    const std::shared_ptr<CallReply>& reply) {
+    const auto status = connection_->call(start, reply, options_.callTimeout);
+    if (status != noErr) {
+        const std::lock_guard lock(reply->mutex);
+        if (reply->done && reply->error != 0) {
+            lastFailureReason_ = pa_strerror(reply->error);
+        }
+    }
+    return status;
+}
+
+} // namespace echomesh

@@ -1,7 +1,0 @@
-import QtQuick
-import Echomesh
-
-// Its children in wrapping rows, as FlowLayout places them; as tall as its rows.
-FlowLayout {
-    height: implicitHeight
-}
