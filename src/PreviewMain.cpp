@@ -5,6 +5,7 @@
 #include "Panel/AppStateBridge.h"
 #include "Panel/DesktopAppearance.h"
 #include "Panel/SymbolImageProvider.h"
+#include "Panel/Translation.h"
 #include "Preview/PreviewScenes.h"
 
 #include <QDir>
@@ -83,7 +84,10 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     qputenv("QT_QUICK_BACKEND", "software");
+    // In the user's language: LANGUAGE=de scripts/preview DIR renders the German panel.
+    echomesh::Translation translation;
     QGuiApplication application(argc, argv);
+    translation.install(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: echomesh-preview DIR\n");
         return 2;

@@ -1,9 +1,11 @@
 // echomesh: the tray program. Plays the system's sound on two or more outputs at once.
 
 #include "App/EchomeshApp.h"
+#include "Panel/Translation.h"
 #include "Platform/ControlClient.h"
 #include "Platform/ControlService.h"
 #include "Platform/UnixSignals.h"
+#include "Runtime/Translation.h"
 #include "Shell/RemoteControl.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <xcb/xcb.h>
 
 Q_IMPORT_QML_PLUGIN(EchomeshPlugin)
@@ -28,53 +31,83 @@ void terminateAtExit() {
     }
 }
 
+// A text of the command line in the user's language.
+QString commandLineText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void printError(const QString& message) {
+    std::fprintf(stderr, "echomesh: %s\n", qPrintable(message));
+}
+
 // Why there is no desktop to show the tray on, if there is none: Qt would abort instead.
-const char* displayProblem() {
+std::optional<QString> displayProblem() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return nullptr;
+        return std::nullopt;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        return "there is no desktop session here (neither DISPLAY nor WAYLAND_DISPLAY is set).";
+        return commandLineText(echomesh::translated(
+            "CommandLine",
+            "there is no desktop session here (neither DISPLAY nor WAYLAND_DISPLAY is set)."));
     }
     auto* connection = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
-    return reachable ? nullptr : "cannot reach the X display named by DISPLAY.";
+    if (reachable) {
+        return std::nullopt;
+    }
+    return commandLineText(
+        echomesh::translated("CommandLine", "cannot reach the X display named by DISPLAY."));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is said: --help and the errors below are in the user's language too.
+    echomesh::Translation translation;
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Plays the system's sound on two or more outputs at once. Tick the outputs "
+    parser.setApplicationDescription(commandLineText(echomesh::translated(
+        "CommandLine", "Plays the system's sound on two or more outputs at once. Tick the outputs "
                        "in the panel of its tray icon and switch \"Share Audio\" on; "
-                       "Control+Alt+D switches sharing on and off."));
-    const auto help = parser.addHelpOption();
-    const auto version = parser.addVersionOption();
+                       "Control+Alt+D switches sharing on and off.")));
+    // Our own help and version options, so that their lines are in the user's language too.
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        commandLineText(echomesh::translated("CommandLine", "Show this help.")));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        commandLineText(echomesh::translated("CommandLine", "Show the version.")));
+    parser.addOptions({help, version});
     const QCommandLineOption demo(
         QStringLiteral("demo"),
-        QStringLiteral("Run on simulated outputs, without touching the sound server; the demo "
-                       "keeps settings of its own."));
+        commandLineText(echomesh::translated(
+            "CommandLine", "Run on simulated outputs, without touching the sound server; the "
+                           "demo keeps settings of its own.")));
     parser.addOption(demo);
     const QCommandLineOption toggle(
         QStringLiteral("toggle"),
-        QStringLiteral("Ask the running Echomesh to switch sharing on or off, as Control+Alt+D "
-                       "does (with fewer than two selected outputs connected, it shows the "
-                       "panel)."));
-    const QCommandLineOption share(QStringLiteral("share"),
-                                   QStringLiteral("Ask the running Echomesh to switch sharing on "
-                                                  "or off; waits until it is done."),
-                                   QStringLiteral("on|off"));
-    const QCommandLineOption show(QStringLiteral("show"),
-                                  QStringLiteral("Show the running Echomesh's panel."));
+        commandLineText(echomesh::translated(
+            "CommandLine", "Ask the running Echomesh to switch sharing on or off, as "
+                           "Control+Alt+D does (with fewer than two selected outputs connected, "
+                           "it shows the panel).")));
+    const QCommandLineOption share(
+        QStringLiteral("share"),
+        commandLineText(echomesh::translated("CommandLine",
+                                             "Ask the running Echomesh to switch sharing on or "
+                                             "off; waits until it is done.")),
+        QStringLiteral("on|off"));
+    const QCommandLineOption show(
+        QStringLiteral("show"),
+        commandLineText(echomesh::translated("CommandLine", "Show the running Echomesh's panel.")));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QStringLiteral("Print whether the running Echomesh shares, the mix and the selected "
-                       "outputs."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --status: print it as JSON."));
+        commandLineText(echomesh::translated(
+            "CommandLine",
+            "Print whether the running Echomesh shares, the mix and the selected outputs.")));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        commandLineText(echomesh::translated("CommandLine", "With --status: print it as JSON.")));
     parser.addOptions({toggle, share, show, status, json});
     // Read before the application exists: --help and --version need no display.
     QStringList arguments;
@@ -85,6 +118,10 @@ int main(int argc, char** argv) {
     // has taken them.
     parser.parse(arguments);
     if (parser.isSet(help)) {
+        // Qt words the help's own lines ("Usage:", "Options:") in its translations, which an
+        // application object reads; it needs no display.
+        QCoreApplication helpApplication(argc, argv);
+        translation.install(helpApplication);
         std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                                QStringLiteral("echomesh"))));
         return EXIT_SUCCESS;
@@ -99,19 +136,22 @@ int main(int argc, char** argv) {
     const int requests = int(parser.isSet(toggle)) + int(parser.isSet(share)) +
                          int(parser.isSet(show)) + int(parser.isSet(status));
     if (requests > 1 || (parser.isSet(json) && !parser.isSet(status))) {
-        std::fprintf(stderr, "echomesh: give one of --toggle, --share, --show and --status "
-                             "(--json only with --status).\n");
+        printError(commandLineText(echomesh::translated(
+            "CommandLine",
+            "give one of --toggle, --share, --show and --status (--json only with --status).")));
         return 2;
     }
     if (requests == 1) {
         QCoreApplication client(argc, argv);
+        translation.install(client);
         echomesh::ControlRequest request;
         if (parser.isSet(toggle)) {
             request.kind = echomesh::ControlRequest::Kind::toggle;
         } else if (parser.isSet(share)) {
             const auto value = parser.value(share);
             if (value != QLatin1String("on") && value != QLatin1String("off")) {
-                std::fprintf(stderr, "echomesh: --share takes on or off.\n");
+                printError(commandLineText(
+                    echomesh::translated("CommandLine", "--share takes on or off.")));
                 return 2;
             }
             request.kind = echomesh::ControlRequest::Kind::share;
@@ -126,7 +166,7 @@ int main(int argc, char** argv) {
     }
 
     if (const auto problem = displayProblem()) {
-        std::fprintf(stderr, "echomesh: %s\n", problem);
+        printError(*problem);
         return EXIT_FAILURE;
     }
     // Nothing in the panel takes typed text: an input method would only load its plugins, and
@@ -135,6 +175,7 @@ int main(int argc, char** argv) {
         qputenv("QT_IM_MODULE", "none");
     }
     QApplication application(argc, argv);
+    translation.install(application);
     QApplication::setApplicationName(QStringLiteral("Echomesh"));
     QApplication::setApplicationVersion(QStringLiteral(ECHOMESH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.echomesh.Echomesh"));

@@ -13,6 +13,7 @@
 #include "State/LeftoverMix.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -81,8 +82,9 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     // A settings file that could not be read or written: said once, where it happened.
     defaults_.setProblemHandler([this](const QString& message) {
         logLine(message.toStdString());
-        notifier_.post(SystemNotification{"Echomesh \u2014 Settings", message.toStdString(), false,
-                                          "settings"});
+        notifier_.post(SystemNotification{
+            QCoreApplication::translate("Notifications", "Echomesh \u2014 Settings").toStdString(),
+            message.toStdString(), false, "settings"});
     });
     connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
     connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,
@@ -99,8 +101,10 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
         if (const auto failure = autostart_.setEnabled(on)) {
             // Through the notifier, which escapes the program's path for the service.
-            notifier_.post(SystemNotification{"Echomesh \u2014 Start at Login",
-                                              failure->toStdString(), false, "autostart"});
+            notifier_.post(SystemNotification{
+                QCoreApplication::translate("Notifications", "Echomesh \u2014 Start at Login")
+                    .toStdString(),
+                failure->toStdString(), false, "autostart"});
         }
         tray_->setStartAtLogin(autostart_.isEnabled(), true);
     });

@@ -42,28 +42,32 @@ std::optional<QString> AutostartSetting::setEnabled(bool enabled) const {
     const auto path = entryPath();
     if (!enabled) {
         if (QFile::exists(path) && !QFile::remove(path)) {
-            return QStringLiteral("Could not remove %1.").arg(path);
+            return QCoreApplication::translate("Autostart", "Could not remove %1.").arg(path);
         }
         return std::nullopt;
     }
     const auto program = executable();
     if (!program) {
-        return QStringLiteral("Echomesh cannot start at login: its program file %1 is gone or "
-                              "cannot be run. Start Echomesh from where it is installed now and "
-                              "try again.")
+        return QCoreApplication::translate(
+                   "Autostart", "Echomesh cannot start at login: its program file %1 is gone or "
+                                "cannot be run. Start Echomesh from where it is installed now and "
+                                "try again.")
             .arg(QCoreApplication::applicationFilePath());
     }
     const auto text = AutostartEntry::text(program->toStdString());
     if (!text) {
-        return QStringLiteral("Echomesh cannot start at login: the path of its program, %1, holds "
-                              "characters that a login entry cannot carry.")
+        return QCoreApplication::translate(
+                   "Autostart",
+                   "Echomesh cannot start at login: the path of its program, %1, holds "
+                   "characters that a login entry cannot carry.")
             .arg(*program);
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile entry(path);
     if (!entry.open(QIODevice::WriteOnly) || entry.write(QByteArray::fromStdString(*text)) < 0 ||
         !entry.commit()) {
-        return QStringLiteral("Could not write %1: %2").arg(path, entry.errorString());
+        return QCoreApplication::translate("Autostart", "Could not write %1: %2")
+            .arg(path, entry.errorString());
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/OutsideText.h"
 #include "Shell/StatusText.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -36,10 +37,11 @@ QDBusMessage call(const QString& service, const QString& interface, const QStrin
 int runControlRequest(const ControlRequest& request, const QString& serviceName) {
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        return fail(QStringLiteral("there is no desktop session bus to reach Echomesh on."));
+        return fail(QCoreApplication::translate(
+            "CommandLine", "there is no desktop session bus to reach Echomesh on."));
     }
     if (!bus.interface()->isServiceRegistered(serviceName).value()) {
-        return fail(QStringLiteral("Echomesh is not running."));
+        return fail(QCoreApplication::translate("CommandLine", "Echomesh is not running."));
     }
     const auto interface = QString::fromLatin1(ControlService::interfaceName);
     QDBusMessage message;
@@ -62,7 +64,7 @@ int runControlRequest(const ControlRequest& request, const QString& serviceName)
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // Gone between the question and the call, or leaving.
         if (reply.errorName() != QLatin1String(ControlService::failedError)) {
-            return fail(QStringLiteral("Echomesh is not running."));
+            return fail(QCoreApplication::translate("CommandLine", "Echomesh is not running."));
         }
         return fail(reply.errorMessage());
     }

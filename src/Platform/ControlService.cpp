@@ -1,5 +1,6 @@
 #include "Platform/ControlService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -134,7 +135,8 @@ bool ControlService::refuseWhileStarting() {
     if (control_ != nullptr) {
         return false;
     }
-    sendErrorReply(QString::fromLatin1(failedError), QStringLiteral("Echomesh is starting."));
+    sendErrorReply(QString::fromLatin1(failedError),
+                   QCoreApplication::translate("CommandLine", "Echomesh is starting."));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/PortalGlobalHotKey.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -111,7 +112,8 @@ void PortalGlobalHotKey::sessionCreated(uint response, const QVariantMap& result
         return;
     }
     QVariantMap properties;
-    properties.insert(QStringLiteral("description"), QStringLiteral("Switch sharing on or off"));
+    properties.insert(QStringLiteral("description"),
+                      QCoreApplication::translate("HotKey", "Switch sharing on or off"));
     properties.insert(QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+d"));
     const QList<Shortcut> shortcuts{{QString::fromLatin1(shortcutId), properties}};
     callWithResponse(QStringLiteral("BindShortcuts"),

@@ -1,5 +1,6 @@
 #include "Platform/SettingsDefaultsStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -79,14 +80,16 @@ void SettingsDefaultsStore::load() {
         path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QFile original(path_);
     if (original.rename(aside)) {
-        report(QStringLiteral("Echomesh could not read its settings and started with the "
-                              "defaults. The old file is kept as %1.")
+        report(QCoreApplication::translate(
+                   "Settings", "Echomesh could not read its settings and started with the "
+                               "defaults. The old file is kept as %1.")
                    .arg(aside));
     } else {
         writable_ = false;
-        report(QStringLiteral("Echomesh could not read its settings file %1 and could not move "
-                              "it aside (%2). It starts with the defaults and leaves the file as "
-                              "it is.")
+        report(QCoreApplication::translate(
+                   "Settings", "Echomesh could not read its settings file %1 and could not move "
+                               "it aside (%2). It starts with the defaults and leaves the file as "
+                               "it is.")
                    .arg(path_, original.errorString()));
     }
 }
@@ -121,8 +124,9 @@ void SettingsDefaultsStore::write() {
         file.commit();
     if (!saved && !writeFailureReported_) {
         writeFailureReported_ = true;
-        report(QStringLiteral("Echomesh could not save its settings to %1 (%2). Changes last "
-                              "until it quits.")
+        report(QCoreApplication::translate(
+                   "Settings", "Echomesh could not save its settings to %1 (%2). Changes last "
+                               "until it quits.")
                    .arg(target, file.errorString()));
     }
 }

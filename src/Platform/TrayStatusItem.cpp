@@ -1,25 +1,26 @@
 #include "Platform/TrayStatusItem.h"
 
 #include "Platform/TitleIconEngine.h"
-#include "Views/PanelTexts.h"
+
+#include <QCoreApplication>
 
 namespace echomesh {
 
 TrayStatusItem::TrayStatusItem(QObject* parent) : QObject(parent) {
-    connect(menu_.addAction(QStringLiteral("Show Panel")), &QAction::triggered, this,
-            &TrayStatusItem::showPanelRequested);
-    shareAudio_ = menu_.addAction(QString::fromUtf8(PanelTexts::shareAudio));
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Show Panel")), &QAction::triggered,
+            this, &TrayStatusItem::showPanelRequested);
+    shareAudio_ = menu_.addAction(QCoreApplication::translate("Tray", "Share Audio"));
     shareAudio_->setCheckable(true);
     connect(shareAudio_, &QAction::triggered, this, &TrayStatusItem::shareAudioRequested);
-    connect(menu_.addAction(QString::fromUtf8(PanelTexts::rescanTooltip)), &QAction::triggered,
-            this, &TrayStatusItem::rescanRequested);
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Rescan audio devices")),
+            &QAction::triggered, this, &TrayStatusItem::rescanRequested);
     menu_.addSeparator();
-    startAtLogin_ = menu_.addAction(QStringLiteral("Start at login"));
+    startAtLogin_ = menu_.addAction(QCoreApplication::translate("Tray", "Start at login"));
     startAtLogin_->setCheckable(true);
     connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
     menu_.addSeparator();
-    connect(menu_.addAction(QString::fromUtf8(PanelTexts::quitTooltip)), &QAction::triggered, this,
-            &TrayStatusItem::quitRequested);
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Quit Echomesh")),
+            &QAction::triggered, this, &TrayStatusItem::quitRequested);
     icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {

@@ -48,7 +48,7 @@ Item {
                     spacing: 8
                     AudioWaveIcon {}
                     PlainText {
-                        text: Texts.aggregateCardTitle.toUpperCase()
+                        text: qsTr("MULTI-OUTPUT ACTIVE")
                         color: PanelStyle.colors.cardTitle
                         font.pointSize: 11.5 * 72 / 96 // 11.5 px
                         font.weight: Font.Bold

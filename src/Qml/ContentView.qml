@@ -74,7 +74,7 @@ Item {
                 ColumnLayout {
                     spacing: 1
                     PlainText {
-                        text: Texts.title
+                        text: qsTr("Echomesh")
                         color: root.colors.primary
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -91,7 +91,7 @@ Item {
                     objectName: "rescanButton"
                     flat: true
                     padding: 2
-                    PanelToolTip { visible: parent.hovered; text: Texts.rescanTooltip }
+                    PanelToolTip { visible: parent.hovered; text: qsTr("Rescan audio devices") }
                     contentItem: Symbol { name: "arrow.clockwise"; size: 13; color: root.colors.secondary }
                     background: Item {}
                     onClicked: root.appState.refresh()
@@ -102,7 +102,7 @@ Item {
                     flat: true
                     padding: 2
                     rightPadding: 0 // the symbol on the right margin, with the switch
-                    PanelToolTip { visible: parent.hovered; text: Texts.quitTooltip }
+                    PanelToolTip { visible: parent.hovered; text: qsTr("Quit Echomesh") }
                     scale: hovered ? 1.15 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: Symbol {
@@ -134,7 +134,7 @@ Item {
                 ColumnLayout {
                     spacing: 2
                     PlainText {
-                        text: Texts.shareAudio
+                        text: qsTr("Share Audio")
                         color: root.colors.primary
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -233,11 +233,11 @@ Item {
                 tone: 2
                 systemImage: "exclamationmark.triangle"
                 title: root.appState.disconnectTitle
-                bodyText: Texts.disconnectBody
+                bodyText: qsTr("Rebuild with remaining devices or reset to original output.")
                 actions: [
                     { label: root.appState.disconnectPrimaryLabel, isPrimary: true,
                       enabled: root.appState.disconnectPrimaryEnabled },
-                    { label: Texts.dismiss, isPrimary: false }
+                    { label: qsTr("Dismiss"), isPrimary: false }
                 ]
                 onTriggered: index => index === 0 ? root.appState.rebuildWithoutDisconnected()
                                                   : root.appState.dismissDisconnect()
@@ -249,7 +249,7 @@ Item {
                 Layout.fillWidth: true
                 tone: 3
                 systemImage: "exclamationmark.triangle"
-                title: Texts.errorTitle
+                title: qsTr("Error")
                 bodyText: root.appState.errorMessage
             }
 
@@ -324,8 +324,8 @@ Item {
                 Layout.fillWidth: true
                 tone: 0
                 Layout.bottomMargin: 4
-                title: Texts.syncNoteTitle
-                bodyText: Texts.syncNoteBody
+                title: qsTr("Sync note")
+                bodyText: qsTr("Bluetooth outputs typically lag wired by 30\u2013250\u00a0ms.")
             }
 
             // The footer.
@@ -347,7 +347,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         wrapMode: Text.Wrap
-                        text: Texts.footer
+                        text: qsTr("Listens for sound server device changes automatically.")
                         color: root.colors.secondary
                         font.pixelSize: 11
                     }
@@ -358,7 +358,7 @@ Item {
                     Layout.rightMargin: 14
                     flat: true
                     padding: 0
-                    PanelToolTip { visible: parent.hovered; text: Texts.supportTooltip }
+                    PanelToolTip { visible: parent.hovered; text: qsTr("Support Echomesh on Ko-fi") }
                     scale: hovered ? 1.05 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: RowLayout {
@@ -369,7 +369,7 @@ Item {
                             color: support.hovered ? root.colors.accent : root.colors.secondary
                         }
                         PlainText {
-                            text: Texts.support
+                            text: qsTr("Support")
                             color: support.hovered ? root.colors.accent : root.colors.secondary
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -385,7 +385,7 @@ Item {
                                                          root.colors.accent.b, 0.12)
                                                : "transparent"
                     }
-                    onClicked: Qt.openUrlExternally(Texts.donationAddress)
+                    onClicked: Qt.openUrlExternally(Links.donationAddress)
                 }
             }
         }

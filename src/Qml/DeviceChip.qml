@@ -43,7 +43,7 @@ Rectangle {
             PlainText {
                 id: badge
                 anchors.centerIn: parent
-                text: Texts.clock
+                text: qsTr("CLOCK")
                 color: PanelStyle.colors.clockBadgeText
                 font.pixelSize: 9
                 font.weight: Font.Bold

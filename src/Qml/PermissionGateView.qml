@@ -57,7 +57,7 @@ Item {
         PlainText {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            text: Texts.welcomeTitle
+            text: qsTr("Allow Echomesh to manage audio devices?")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: PanelStyle.colors.welcomeTitle
@@ -71,7 +71,7 @@ Item {
             Layout.maximumWidth: 340
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
-            text: Texts.welcomeBody
+            text: qsTr("Echomesh creates and configures sound server aggregate devices so you can play sound on two or more outputs at once. Your audio data is not\u00a0recorded.")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
@@ -84,7 +84,7 @@ Item {
             objectName: "allowButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 18
-            text: Texts.allow
+            text: qsTr("Allow")
             onClicked: gate.allow()
         }
 
@@ -103,7 +103,7 @@ Item {
                 Layout.minimumWidth: 0
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                text: Texts.welcomeFootnote
+                text: qsTr("Sound server device management requires no special system permissions.")
                 color: PanelStyle.colors.welcomeFootnote
                 font.pointSize: 10.5 * 72 / 96 // 10.5 px
             }

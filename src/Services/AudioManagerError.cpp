@@ -1,6 +1,7 @@
 #include "Services/AudioManagerError.h"
 
 #include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
 
 namespace echomesh {
 
@@ -9,13 +10,13 @@ namespace {
 std::string whatFailed(AudioManagerError::Kind kind) {
     switch (kind) {
     case AudioManagerError::Kind::deviceCreationFailed:
-        return "Could not combine the outputs";
+        return translated("Errors", "Could not combine the outputs");
     case AudioManagerError::Kind::deviceDestructionFailed:
-        return "Could not remove the multi-output device";
+        return translated("Errors", "Could not remove the multi-output device");
     case AudioManagerError::Kind::propertyWriteFailed:
         break;
     }
-    return "Could not change the default output";
+    return translated("Errors", "Could not change the default output");
 }
 
 } // namespace
@@ -23,21 +24,21 @@ std::string whatFailed(AudioManagerError::Kind kind) {
 std::string statusReason(OSStatus status) {
     switch (status) {
     case kAudioHardwareNotRunningError:
-        return "the sound server did not answer";
+        return translated("Errors", "the sound server did not answer");
     case kAudioHardwareBadDeviceError:
-        return "an output is no longer available";
+        return translated("Errors", "an output is no longer available");
     case kAudioHardwareBadObjectError:
-        return "the device is no longer there";
+        return translated("Errors", "the device is no longer there");
     case kAudioHardwareIllegalOperationError:
-        return "the sound server refused the request";
+        return translated("Errors", "the sound server refused the request");
     case kAudioHardwareUnsupportedOperationError:
-        return "the sound server does not support it";
+        return translated("Errors", "the sound server does not support it");
     case kAudio_ParamError:
-        return "an output's name cannot be passed to the sound server";
+        return translated("Errors", "an output's name cannot be passed to the sound server");
     default:
         break;
     }
-    return "the sound server reported an unexpected error";
+    return translated("Errors", "the sound server reported an unexpected error");
 }
 
 std::string statusCodeText(OSStatus status) {
@@ -51,7 +52,10 @@ std::string statusCodeText(OSStatus status) {
 
 AudioManagerError::AudioManagerError(Kind kind, OSStatus status, std::string serverReason)
     : kind_(kind), status_(status),
-      description_(whatFailed(kind) + ": " +
-                   (serverReason.empty() ? statusReason(status) : displayLine(serverReason))) {}
+      // What failed, then why: "Could not combine the outputs: the sound server did not answer".
+      description_(filledIn(translated("Errors", "%1: %2"),
+                            {whatFailed(kind), serverReason.empty() ? statusReason(status)
+                                                                    : displayLine(serverReason)})) {
+}
 
 } // namespace echomesh

@@ -1,5 +1,7 @@
 #include "Shell/RemoteControl.h"
 
+#include "Runtime/Translation.h"
+
 namespace echomesh {
 
 RemoteControl::RemoteControl(AppState& state, AppDelegate& delegate)
@@ -12,13 +14,13 @@ RemoteControl::~RemoteControl() {
 
 void RemoteControl::setSharing(bool on, Completion done) {
     if (state_.busy()) {
-        done(busyText);
+        done(translated("RemoteControl", busyText));
     } else if (state_.aggregate().has_value() == on) {
         done(std::nullopt);
     } else if (on && !state_.soundServerReachable()) {
-        done(unreachableText);
+        done(translated("RemoteControl", unreachableText));
     } else if (on && state_.connectedSelected().size() < 2) {
-        done(tooFewText);
+        done(translated("RemoteControl", tooFewText));
     } else {
         run(on, std::move(done));
     }
@@ -27,7 +29,7 @@ void RemoteControl::setSharing(bool on, Completion done) {
 void RemoteControl::toggle(Completion done) {
     switch (AppDelegate::hotKeyChoice(state_)) {
     case AppDelegate::HotKeyChoice::nothing:
-        done(busyText);
+        done(translated("RemoteControl", busyText));
         break;
     case AppDelegate::HotKeyChoice::reset:
         run(false, std::move(done));
@@ -59,8 +61,9 @@ void RemoteControl::stateChanged(AppState::Field field) {
             if (state_.aggregate().has_value() == on) {
                 done(std::nullopt);
             } else {
-                done(state_.errorMessage().value_or(on ? "Sharing could not be switched on."
-                                                       : "Sharing could not be switched off."));
+                done(state_.errorMessage().value_or(
+                    on ? translated("RemoteControl", "Sharing could not be switched on.")
+                       : translated("RemoteControl", "Sharing could not be switched off.")));
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Translation.h"
 #include "Shell/AppDelegate.h"
 #include "State/AppState.h"
 
@@ -30,10 +31,14 @@ class RemoteControl {
         friend bool operator==(const Status&, const Status&) = default;
     };
 
-    static constexpr const char* busyText = "Echomesh is switching sharing; try again in a moment.";
-    static constexpr const char* tooFewText =
-        "Fewer than two of the selected outputs are connected; tick at least two in the panel.";
-    static constexpr const char* unreachableText = "The sound server is not reachable.";
+    // Why a request was not done, as the caller is told it (translated when told).
+    static constexpr const char* busyText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "Echomesh is switching sharing; try again in a moment.");
+    static constexpr const char* tooFewText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl",
+        "Fewer than two of the selected outputs are connected; tick at least two in the panel.");
+    static constexpr const char* unreachableText =
+        ECHOMESH_TRANSLATABLE("RemoteControl", "The sound server is not reachable.");
 
     RemoteControl(AppState& state, AppDelegate& delegate);
     ~RemoteControl();

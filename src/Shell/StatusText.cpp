@@ -1,6 +1,7 @@
 #include "Shell/StatusText.h"
 
 #include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
 
 #include <cstdio>
 
@@ -13,13 +14,13 @@ std::string named(const RemoteControl::Status& status, const std::string& uid) {
     // Names and identifiers come from the sound server: nothing in them may reach the
     // terminal as a command or forge a line.
     return name == status.outputNames.end()
-               ? terminalSafe(uid) + " (not connected)"
+               ? filledIn(translated("StatusText", "%1 (not connected)"), {terminalSafe(uid)})
                : terminalSafe(name->second) + " (" + terminalSafe(uid) + ")";
 }
 
 std::string listed(const RemoteControl::Status& status, const std::vector<std::string>& uids) {
     if (uids.empty()) {
-        return " none\n";
+        return " " + translated("StatusText", "none") + "\n";
     }
     std::string text = "\n";
     for (const auto& uid : uids) {
@@ -60,12 +61,17 @@ std::string jsonOutputs(const RemoteControl::Status& status, const std::vector<s
 } // namespace
 
 std::string statusText(const RemoteControl::Status& status) {
-    std::string text = std::string("Sharing: ") + (status.sharing ? "on" : "off") +
-                       (status.busy ? " (switching)" : "") + "\n";
-    if (status.sharing) {
-        text += "Mix:" + listed(status, status.mixMembers);
+    std::string text = status.sharing ? translated("StatusText", "Sharing: on")
+                                      : translated("StatusText", "Sharing: off");
+    if (status.busy) {
+        text += " " + translated("StatusText", "(switching)");
     }
-    return text + "Selected outputs:" + listed(status, status.selectedOutputs);
+    text += "\n";
+    if (status.sharing) {
+        text += translated("StatusText", "Mix:") + listed(status, status.mixMembers);
+    }
+    return text + translated("StatusText", "Selected outputs:") +
+           listed(status, status.selectedOutputs);
 }
 
 std::string statusJson(const RemoteControl::Status& status) {

@@ -1,6 +1,7 @@
 #include "State/AppState.h"
 
 #include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
 #include "State/DeviceLookup.h"
 
 #include <algorithm>
@@ -247,8 +248,10 @@ void AppState::checkForDisconnect(const std::vector<AudioDevice>& previousDevice
 
 void AppState::sendDisconnectNotification(const std::string& deviceName) {
     services_.notifier.post(SystemNotification{
-        "Echomesh \u2014 Device Disconnected",
-        "\"" + isolatedLine(deviceName) + "\" left the mix. Open Echomesh to rebuild or reset.",
+        translated("Notifications", "Echomesh \u2014 Device Disconnected"),
+        filledIn(
+            translated("Notifications", "\"%1\" left the mix. Open Echomesh to rebuild or reset."),
+            {isolatedLine(deviceName)}),
         true,
         "disconnect-" + deviceName,
     });

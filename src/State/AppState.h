@@ -7,6 +7,7 @@
 #include "Runtime/NotificationCenter.h"
 #include "Runtime/SystemNotifier.h"
 #include "Runtime/Task.h"
+#include "Runtime/Translation.h"
 #include "Runtime/Waiter.h"
 #include "Services/AudioDeviceManager.h"
 #include "State/AggregateState.h"
@@ -61,8 +62,9 @@ class AppState {
     static constexpr auto serverReturnWait = std::chrono::seconds(30);
     // A switch-off the sound server did not answer: sharing stays on, and this is said, until
     // the server answers and the switch-off is finished.
-    static constexpr const char* notAnsweringDescription =
-        "The sound server is not answering; Echomesh will finish switching off when it answers";
+    static constexpr const char* notAnsweringDescription = ECHOMESH_TRANSLATABLE(
+        "AppState",
+        "The sound server is not answering; Echomesh will finish switching off when it answers");
 
     // Loads the stored settings, lists the devices, starts listening for device-list changes
     // and asks for permission to post notifications.

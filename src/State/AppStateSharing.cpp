@@ -106,7 +106,7 @@ bool AppState::notAnswered(const AudioManagerError& error) {
 void AppState::awaitServerToFinishSwitchOff() {
     // The mix may still be there: sharing is not said to be off until it is gone.
     switchOffPending_ = true;
-    assign(errorMessage_, std::string(notAnsweringDescription), Field::errorMessage);
+    assign(errorMessage_, translated("AppState", notAnsweringDescription), Field::errorMessage);
     assign(busy_, false, Field::busy);
 }
 

@@ -1,5 +1,6 @@
 #include "Views/AggregateCardModel.h"
 
+#include "Runtime/Translation.h"
 #include "Views/NumberText.h"
 
 #include <cmath>
@@ -21,19 +22,18 @@ std::vector<AudioDevice> aggDevices(const AggregateState& aggregate,
     return shown;
 }
 
-std::string formattedRate(double sampleRate) {
-    return kilohertzText(sampleRate);
-}
-
 std::string aggregateDetailLine(std::size_t memberCount, double sampleRate, double latencyMs) {
-    auto line = countText(memberCount, "device") + " \u00b7 " + formattedRate(sampleRate);
+    const auto count = static_cast<int>(memberCount);
+    const auto rate = kilohertzText(sampleRate);
     // A latency that cannot be read is left out rather than shown as a dash.
     if (latencyMs > 0 && std::isfinite(latencyMs)) {
-        char text[64];
-        std::snprintf(text, sizeof text, " \u00b7 ~%.0f\u00a0ms", latencyMs);
-        line += text;
+        char latency[32];
+        std::snprintf(latency, sizeof latency, "%.0f", latencyMs);
+        return filledIn(translated("AggregateCard", "%n device(s) \u00b7 %1 \u00b7 ~%2\u00a0ms",
+                                   nullptr, count),
+                        {rate, latency});
     }
-    return line;
+    return filledIn(translated("AggregateCard", "%n device(s) \u00b7 %1", nullptr, count), {rate});
 }
 
 std::vector<DeviceChipInputs> deviceChips(const AggregateState& aggregate,

@@ -13,15 +13,9 @@ inline constexpr Color cardGreen{0.098, 0.639, 0.165, 1};
 inline constexpr Color titleGreen{0.075, 0.467, 0.165, 1};
 inline constexpr Color lightGreen{0.145, 0.769, 0.243, 1};
 
-inline constexpr const char* aggregateCardTitle = "Multi-Output Active";
-inline constexpr const char* clockBadge = "CLOCK";
-
 // The members to show, in their stored order; a member that is not listed is skipped.
 std::vector<AudioDevice> aggDevices(const AggregateState& aggregate,
                                     const std::vector<AudioDevice>& devices);
-
-// "48 kHz", "44.1 kHz".
-std::string formattedRate(double sampleRate);
 
 // "2 devices · 48 kHz · ~12 ms" (a no-break space before the unit); without the latency where
 // it reads 0 or fails.

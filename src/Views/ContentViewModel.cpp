@@ -1,41 +1,43 @@
 #include "Views/ContentViewModel.h"
 
 #include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
 #include "State/RemainingMembers.h"
 #include "Views/NumberText.h"
-#include "Views/PanelTexts.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace echomesh {
 
 std::string subtitle(const AppState& state) {
     if (state.aggregate()) {
-        return PanelTexts::multiOutputActive;
+        return translated("Panel", "Multi-Output active");
     }
     if (!state.soundServerReachable()) {
-        return PanelTexts::serverNotReachable;
+        return translated("Panel", "Sound server not reachable");
     }
     const auto count = state.devices().size();
     if (count == 0) {
-        return PanelTexts::noOutputsFound;
+        return translated("Panel", "No outputs found");
     }
-    return countText(count, "output") + " detected";
+    const auto outputs = static_cast<int>(count);
+    return translated("Panel", "%n output(s) detected", nullptr, outputs);
 }
 
 std::string toggleSubtitle(const AppState& state) {
     if (const auto& mix = state.aggregate()) {
-        return "Audio mirrored on " + countText(mix->deviceUIDs.size(), "device");
+        const auto members = static_cast<int>(mix->deviceUIDs.size());
+        return translated("Panel", "Audio mirrored on %n device(s)", nullptr, members);
     }
     const auto ready = state.connectedSelected().size();
     if (ready == 0) {
-        return PanelTexts::selectTwoOrMore;
+        return translated("Panel", "Select two or more devices below");
     }
     if (ready == 1) {
-        return PanelTexts::selectOneMore;
+        return translated("Panel", "Select one more device to share");
     }
-    return countText(ready, "device") + " ready to share";
+    const auto devices = static_cast<int>(ready);
+    return translated("Panel", "%n device(s) ready to share", nullptr, devices);
 }
 
 bool shareSwitchIsOn(const AppState& state) {
@@ -54,8 +56,9 @@ std::optional<DisconnectBannerModel> disconnectBanner(const AppState& state) {
     }
     const auto& mix = state.aggregate();
     const bool rebuilds = mix && remainsAMix(remainingMemberUIDs(*mix, *event));
-    return DisconnectBannerModel{"\"" + isolatedLine(event->deviceName) + "\" disconnected",
-                                 rebuilds ? PanelTexts::rebuild : PanelTexts::reset, !state.busy()};
+    return DisconnectBannerModel{
+        filledIn(translated("Panel", "\"%1\" disconnected"), {isolatedLine(event->deviceName)}),
+        rebuilds ? translated("Panel", "Rebuild") : translated("Panel", "Reset"), !state.busy()};
 }
 
 bool showsLatencyHint(const AppState& state) {
@@ -74,15 +77,15 @@ bool showsLatencyHint(const AppState& state) {
 }
 
 std::string sectionTitle(Group group) {
-    std::string title(rawValue(group));
-    bool wordStart = true;
-    for (auto& character : title) {
-        const auto byte = static_cast<unsigned char>(character);
-        const bool letter = std::isalpha(byte) != 0;
-        character = static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
-        wordStart = !letter;
+    switch (group) {
+    case Group::builtIn:
+        return translated("Panel", "Built-In");
+    case Group::wireless:
+        return translated("Panel", "Wireless");
+    case Group::wired:
+        break;
     }
-    return title;
+    return translated("Panel", "Wired");
 }
 
 bool supportsVolume(AudioHardware& hardware, AudioObjectID device) {

@@ -2,17 +2,12 @@
 
 #include "Views/NumberText.h"
 
-#include <cctype>
 #include <cmath>
 
 namespace echomesh {
 
 std::string PillView::shownLabel() const {
-    std::string shown(label);
-    for (auto& character : shown) {
-        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    }
-    return shown;
+    return translated("DeviceRow", label);
 }
 
 std::optional<PillView> pillFor(const DeviceRowInputs& row) {
@@ -44,7 +39,7 @@ std::optional<BatteryText> batteryText(std::optional<float> level) {
     if (!number) {
         return BatteryText{noNumber, false};
     }
-    return BatteryText{*number + "%", *level < 20};
+    return BatteryText{filledIn(translated("Units", "%1%"), {*number}), *level < 20};
 }
 
 bool showsVolumeLine(const DeviceRowInputs& row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
+#include "Runtime/Translation.h"
 #include "Views/Color.h"
 
 #include <optional>
@@ -33,17 +34,19 @@ struct DeviceRowInputs {
 
 // The capsule label beside a device's name.
 struct PillView {
-    std::string_view label;
+    const char* label;
     Color color;
     Color textColor;
     std::optional<Color> bg;
 
-    // Upper-case, as the pill shows it.
+    // In the user's language, upper-case as written.
     std::string shownLabel() const;
 };
 
-inline constexpr PillView defaultPill{"Default", systemBlue, white, std::nullopt};
-inline constexpr PillView inMixPill{"In Mix", systemBlue, white, systemBlue};
+inline constexpr PillView defaultPill{ECHOMESH_TRANSLATABLE("DeviceRow", "DEFAULT"), systemBlue,
+                                      white, std::nullopt};
+inline constexpr PillView inMixPill{ECHOMESH_TRANSLATABLE("DeviceRow", "IN MIX"), systemBlue, white,
+                                    systemBlue};
 
 // "In Mix" before "Default"; at most one pill.
 std::optional<PillView> pillFor(const DeviceRowInputs& row);

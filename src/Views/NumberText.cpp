@@ -1,23 +1,32 @@
 #include "Views/NumberText.h"
 
+#include "Runtime/Translation.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace echomesh {
 
-std::string kilohertzText(double hertz) {
-    const double kilohertz = hertz / 1000;
+namespace {
+
+std::string kilohertzNumber(double kilohertz) {
     if (!std::isfinite(kilohertz)) {
-        return std::string(noNumber) + " kHz";
+        return noNumber;
     }
     char text[64];
     if (kilohertz == std::trunc(kilohertz)) {
         std::snprintf(text, sizeof text, "%.0f", kilohertz);
-        return std::string(text) + " kHz";
+        return text;
     }
     const auto written = std::to_chars(text, text + sizeof text, kilohertz);
-    return std::string(text, written.ptr) + " kHz";
+    return std::string(text, written.ptr);
+}
+
+} // namespace
+
+std::string kilohertzText(double hertz) {
+    return filledIn(translated("Units", "%1 kHz"), {kilohertzNumber(hertz / 1000)});
 }
 
 std::optional<std::string> truncatedInteger(double value) {
@@ -30,13 +39,9 @@ std::optional<std::string> truncatedInteger(double value) {
     return text;
 }
 
-std::string countText(std::size_t count, std::string_view noun) {
-    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 std::string percentText(float fraction) {
     const auto number = truncatedInteger(static_cast<double>(fraction * 100.0F));
-    return number ? *number + "%" : std::string(noNumber);
+    return number ? filledIn(translated("Units", "%1%"), {*number}) : std::string(noNumber);
 }
 
 } // namespace echomesh

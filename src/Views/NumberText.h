@@ -12,14 +12,11 @@ inline constexpr const char* noNumber = "\u2014";
 
 // A rate in hertz as kilohertz: whole kilohertz without a decimal point (48000 gives "48"),
 // otherwise the shortest decimal text that reads back as the same double (44100 gives
-// "44.1"), then " kHz". A rate that is not finite gives the em dash before " kHz".
+// "44.1"), then the unit, " kHz". A rate that is not finite gives the em dash for the number.
 std::string kilohertzText(double hertz);
 
 // `value` truncated toward zero, written as "%lld"; none when it is not finite or does not fit.
 std::optional<std::string> truncatedInteger(double value);
-
-// A count with its noun: "1 device", "3 devices".
-std::string countText(std::size_t count, std::string_view noun);
 
 // A 32-bit fraction from 0 to 1 as "50%", multiplied in 32-bit arithmetic as the value is held
 // (so 0.01 shows 1%) and truncated; the em dash when there is no number.

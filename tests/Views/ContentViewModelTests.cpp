@@ -1,6 +1,5 @@
 #include "State/AppStateFixture.h"
 #include "Views/ContentViewModel.h"
-#include "Views/PanelTexts.h"
 
 #include <gmock/gmock.h>
 
@@ -27,14 +26,14 @@ class Panel : public AppStateTest {
 TEST_F(Panel, SubtitlesCountTheListAndTheReadySelection) {
     auto& appState = makeState();
     EXPECT_EQ(subtitle(appState), "4 outputs detected");
-    EXPECT_EQ(toggleSubtitle(appState), PanelTexts::selectTwoOrMore);
+    EXPECT_EQ(toggleSubtitle(appState), "Select two or more devices below");
     EXPECT_FALSE(shareSwitchEnabled(appState));
 
     appState.toggle("usb");
-    EXPECT_EQ(toggleSubtitle(appState), PanelTexts::selectOneMore);
+    EXPECT_EQ(toggleSubtitle(appState), "Select one more device to share");
     EXPECT_FALSE(shareSwitchEnabled(appState));
     appState.toggle("gone"); // a selected device that is not listed does not count
-    EXPECT_EQ(toggleSubtitle(appState), PanelTexts::selectOneMore);
+    EXPECT_EQ(toggleSubtitle(appState), "Select one more device to share");
     appState.toggle("hdmi");
     EXPECT_EQ(toggleSubtitle(appState), "2 devices ready to share");
     EXPECT_TRUE(shareSwitchEnabled(appState));
@@ -45,7 +44,7 @@ TEST_F(Panel, SubtitlesCountTheListAndTheReadySelection) {
 
     appState.fuse();
     loop.runUntilIdle();
-    EXPECT_EQ(subtitle(appState), PanelTexts::multiOutputActive);
+    EXPECT_EQ(subtitle(appState), "Multi-Output active");
     EXPECT_EQ(toggleSubtitle(appState), "Audio mirrored on 3 devices");
     EXPECT_TRUE(shareSwitchIsOn(appState));
     EXPECT_TRUE(shareSwitchEnabled(appState));
@@ -56,14 +55,14 @@ TEST_F(Panel, SubtitlesCountTheListAndTheReadySelection) {
     }
     appState.reset();
     loop.runUntilIdle();
-    EXPECT_EQ(subtitle(appState), PanelTexts::noOutputsFound);
+    EXPECT_EQ(subtitle(appState), "No outputs found");
     addOutput("only", "Only");
     loop.runUntilIdle();
     EXPECT_EQ(subtitle(appState), "1 output detected");
 
     hardware.setServerReachable(false);
     loop.runPending();
-    EXPECT_EQ(subtitle(appState), PanelTexts::serverNotReachable);
+    EXPECT_EQ(subtitle(appState), "Sound server not reachable");
     EXPECT_FALSE(shareSwitchEnabled(appState));
 }
 
@@ -79,7 +78,7 @@ TEST_F(Panel, TheDisconnectBannerNamesWhatARebuildWouldDo) {
     auto banner = disconnectBanner(appState);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->title, "\"\u2068Headphones\u2069\" disconnected");
-    EXPECT_EQ(banner->primaryLabel, PanelTexts::rebuild);
+    EXPECT_EQ(banner->primaryLabel, "Rebuild");
     EXPECT_TRUE(banner->primaryEnabled);
 
     appState.rebuildWithoutDisconnected();
@@ -91,7 +90,7 @@ TEST_F(Panel, TheDisconnectBannerNamesWhatARebuildWouldDo) {
     loop.runUntilIdle();
     banner = disconnectBanner(appState);
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->primaryLabel, PanelTexts::reset);
+    EXPECT_EQ(banner->primaryLabel, "Reset");
 }
 
 TEST_F(Panel, SectionsAndTheirRows) {

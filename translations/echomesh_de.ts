@@ -1,0 +1,453 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AggregateCard</name>
+    <message numerus="yes">
+        <source>%n device(s) · %1 · ~%2&#xa0;ms</source>
+        <translation>
+            <numerusform>%n Gerät · %1 · ~%2&#xa0;ms</numerusform>
+            <numerusform>%n Geräte · %1 · ~%2&#xa0;ms</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) · %1</source>
+        <translation>
+            <numerusform>%n Gerät · %1</numerusform>
+            <numerusform>%n Geräte · %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AggregateCardView</name>
+    <message>
+        <source>MULTI-OUTPUT ACTIVE</source>
+        <translation>MEHRFACHAUSGABE AKTIV</translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message>
+        <source>The sound server is not answering; Echomesh will finish switching off when it answers</source>
+        <translation>Der Soundserver antwortet nicht; Echomesh schaltet das Teilen aus, sobald er wieder antwortet</translation>
+    </message>
+</context>
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>Could not remove %1.</source>
+        <translation>%1 konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Echomesh cannot start at login: its program file %1 is gone or cannot be run. Start Echomesh from where it is installed now and try again.</source>
+        <translation>Echomesh kann nicht bei der Anmeldung starten: Die Programmdatei %1 fehlt oder lässt sich nicht ausführen. Starten Sie Echomesh von dort, wo es jetzt installiert ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Echomesh cannot start at login: the path of its program, %1, holds characters that a login entry cannot carry.</source>
+        <translation>Echomesh kann nicht bei der Anmeldung starten: Der Pfad des Programms, %1, enthält Zeichen, die ein Anmeldeeintrag nicht aufnehmen kann.</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>there is no desktop session bus to reach Echomesh on.</source>
+        <translation>es gibt keinen Sitzungsbus, über den Echomesh erreichbar wäre.</translation>
+    </message>
+    <message>
+        <source>Echomesh is not running.</source>
+        <translation>Echomesh läuft nicht.</translation>
+    </message>
+    <message>
+        <source>there is no desktop session here (neither DISPLAY nor WAYLAND_DISPLAY is set).</source>
+        <translation>hier läuft keine Desktop-Sitzung (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).</translation>
+    </message>
+    <message>
+        <source>cannot reach the X display named by DISPLAY.</source>
+        <translation>die in DISPLAY genannte X-Anzeige ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Plays the system&apos;s sound on two or more outputs at once. Tick the outputs in the panel of its tray icon and switch &quot;Share Audio&quot; on; Control+Alt+D switches sharing on and off.</source>
+        <translation>Gibt den Ton des Systems auf zwei oder mehr Ausgängen zugleich wieder. Haken Sie die Ausgänge im Fenster des Symbols im Systembereich an und schalten Sie „Audio teilen“ ein; Strg+Alt+D schaltet das Teilen ein und aus.</translation>
+    </message>
+    <message>
+        <source>Run on simulated outputs, without touching the sound server; the demo keeps settings of its own.</source>
+        <translation>Mit simulierten Ausgängen laufen, ohne den Soundserver anzutasten; die Demo hat eigene Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Ask the running Echomesh to switch sharing on or off, as Control+Alt+D does (with fewer than two selected outputs connected, it shows the panel).</source>
+        <translation>Das laufende Echomesh bitten, das Teilen ein- oder auszuschalten, wie Strg+Alt+D (sind weniger als zwei ausgewählte Ausgänge angeschlossen, zeigt es sein Fenster).</translation>
+    </message>
+    <message>
+        <source>Ask the running Echomesh to switch sharing on or off; waits until it is done.</source>
+        <translation>Das laufende Echomesh bitten, das Teilen ein- oder auszuschalten; wartet, bis es geschehen ist.</translation>
+    </message>
+    <message>
+        <source>Show the running Echomesh&apos;s panel.</source>
+        <translation>Das Fenster des laufenden Echomesh zeigen.</translation>
+    </message>
+    <message>
+        <source>Print whether the running Echomesh shares, the mix and the selected outputs.</source>
+        <translation>Ausgeben, ob das laufende Echomesh teilt, dazu den Mix und die ausgewählten Ausgänge.</translation>
+    </message>
+    <message>
+        <source>With --status: print it as JSON.</source>
+        <translation>Mit --status: als JSON ausgeben.</translation>
+    </message>
+    <message>
+        <source>give one of --toggle, --share, --show and --status (--json only with --status).</source>
+        <translation>geben Sie eine der Optionen --toggle, --share, --show und --status an (--json nur mit --status).</translation>
+    </message>
+    <message>
+        <source>--share takes on or off.</source>
+        <translation>--share nimmt on oder off.</translation>
+    </message>
+    <message>
+        <source>Echomesh is starting.</source>
+        <translation>Echomesh startet gerade.</translation>
+    </message>
+    <message>
+        <source>Show this help.</source>
+        <translation>Diese Hilfe zeigen.</translation>
+    </message>
+    <message>
+        <source>Show the version.</source>
+        <translation>Die Version zeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>ContentView</name>
+    <message>
+        <source>Echomesh</source>
+        <translation>Echomesh</translation>
+    </message>
+    <message>
+        <source>Rescan audio devices</source>
+        <translation>Audiogeräte neu suchen</translation>
+    </message>
+    <message>
+        <source>Quit Echomesh</source>
+        <translation>Echomesh beenden</translation>
+    </message>
+    <message>
+        <source>Share Audio</source>
+        <translation>Audio teilen</translation>
+    </message>
+    <message>
+        <source>Rebuild with remaining devices or reset to original output.</source>
+        <translation>Mit den übrigen Geräten neu aufbauen oder zum ursprünglichen Ausgang zurückkehren.</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Sync note</source>
+        <translation>Hinweis zur Synchronität</translation>
+    </message>
+    <message>
+        <source>Bluetooth outputs typically lag wired by 30–250&#xa0;ms.</source>
+        <translation>Bluetooth-Ausgänge laufen kabelgebundenen meist 30–250&#xa0;ms hinterher.</translation>
+    </message>
+    <message>
+        <source>Listens for sound server device changes automatically.</source>
+        <translation>Achtet von selbst auf Geräteänderungen am Soundserver.</translation>
+    </message>
+    <message>
+        <source>Support Echomesh on Ko-fi</source>
+        <translation>Echomesh auf Ko-fi unterstützen</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Unterstützen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChip</name>
+    <message>
+        <source>CLOCK</source>
+        <translation>TAKT</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRow</name>
+    <message>
+        <source>DEFAULT</source>
+        <translation>STANDARD</translation>
+    </message>
+    <message>
+        <source>IN MIX</source>
+        <translation>IM MIX</translation>
+    </message>
+</context>
+<context>
+    <name>Errors</name>
+    <message>
+        <source>Could not combine the outputs</source>
+        <translation>Die Ausgänge konnten nicht zusammengefasst werden</translation>
+    </message>
+    <message>
+        <source>Could not remove the multi-output device</source>
+        <translation>Das Mehrfachausgabegerät konnte nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>Could not change the default output</source>
+        <translation>Der Standardausgang konnte nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>the sound server did not answer</source>
+        <translation>der Soundserver hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>an output is no longer available</source>
+        <translation>ein Ausgang ist nicht mehr verfügbar</translation>
+    </message>
+    <message>
+        <source>the device is no longer there</source>
+        <translation>das Gerät ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>the sound server refused the request</source>
+        <translation>der Soundserver hat die Anfrage abgelehnt</translation>
+    </message>
+    <message>
+        <source>the sound server does not support it</source>
+        <translation>der Soundserver unterstützt das nicht</translation>
+    </message>
+    <message>
+        <source>an output&apos;s name cannot be passed to the sound server</source>
+        <translation>der Name eines Ausgangs lässt sich nicht an den Soundserver übergeben</translation>
+    </message>
+    <message>
+        <source>the sound server reported an unexpected error</source>
+        <translation>der Soundserver hat einen unerwarteten Fehler gemeldet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HotKey</name>
+    <message>
+        <source>Switch sharing on or off</source>
+        <translation>Teilen ein- oder ausschalten</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>Echomesh — Device Disconnected</source>
+        <translation>Echomesh – Gerät getrennt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; left the mix. Open Echomesh to rebuild or reset.</source>
+        <translation>„%1“ hat den Mix verlassen. Öffnen Sie Echomesh, um neu aufzubauen oder zurückzusetzen.</translation>
+    </message>
+    <message>
+        <source>Echomesh — Settings</source>
+        <translation>Echomesh – Einstellungen</translation>
+    </message>
+    <message>
+        <source>Echomesh — Start at Login</source>
+        <translation>Echomesh – Bei Anmeldung starten</translation>
+    </message>
+</context>
+<context>
+    <name>Panel</name>
+    <message>
+        <source>Multi-Output active</source>
+        <translation>Mehrfachausgabe aktiv</translation>
+    </message>
+    <message>
+        <source>Sound server not reachable</source>
+        <translation>Soundserver nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>No outputs found</source>
+        <translation>Keine Ausgänge gefunden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n output(s) detected</source>
+        <translation>
+            <numerusform>%n Ausgang erkannt</numerusform>
+            <numerusform>%n Ausgänge erkannt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Audio mirrored on %n device(s)</source>
+        <translation>
+            <numerusform>Audio auf %n Gerät gespiegelt</numerusform>
+            <numerusform>Audio auf %n Geräte gespiegelt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Select two or more devices below</source>
+        <translation>Wählen Sie unten zwei oder mehr Geräte</translation>
+    </message>
+    <message>
+        <source>Select one more device to share</source>
+        <translation>Wählen Sie noch ein Gerät zum Teilen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) ready to share</source>
+        <translation>
+            <numerusform>%n Gerät bereit zum Teilen</numerusform>
+            <numerusform>%n Geräte bereit zum Teilen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; disconnected</source>
+        <translation>„%1“ getrennt</translation>
+    </message>
+    <message>
+        <source>Rebuild</source>
+        <translation>Neu aufbauen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Built-In</source>
+        <translation>Eingebaut</translation>
+    </message>
+    <message>
+        <source>Wireless</source>
+        <translation>Drahtlos</translation>
+    </message>
+    <message>
+        <source>Wired</source>
+        <translation>Kabelgebunden</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionGateView</name>
+    <message>
+        <source>Allow Echomesh to manage audio devices?</source>
+        <translation>Darf Echomesh Audiogeräte verwalten?</translation>
+    </message>
+    <message>
+        <source>Echomesh creates and configures sound server aggregate devices so you can play sound on two or more outputs at once. Your audio data is not&#xa0;recorded.</source>
+        <translation>Echomesh legt zusammengefasste Geräte im Soundserver an und richtet sie ein, damit Sie Ton auf zwei oder mehr Ausgängen zugleich hören können. Ihre Audiodaten werden nicht&#xa0;aufgezeichnet.</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Erlauben</translation>
+    </message>
+    <message>
+        <source>Sound server device management requires no special system permissions.</source>
+        <translation>Für die Geräteverwaltung im Soundserver sind keine besonderen Systemrechte nötig.</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteControl</name>
+    <message>
+        <source>Sharing could not be switched on.</source>
+        <translation>Das Teilen konnte nicht eingeschaltet werden.</translation>
+    </message>
+    <message>
+        <source>Sharing could not be switched off.</source>
+        <translation>Das Teilen konnte nicht ausgeschaltet werden.</translation>
+    </message>
+    <message>
+        <source>Echomesh is switching sharing; try again in a moment.</source>
+        <translation>Echomesh schaltet gerade das Teilen um; versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+        <source>Fewer than two of the selected outputs are connected; tick at least two in the panel.</source>
+        <translation>Weniger als zwei der ausgewählten Ausgänge sind angeschlossen; haken Sie im Fenster mindestens zwei an.</translation>
+    </message>
+    <message>
+        <source>The sound server is not reachable.</source>
+        <translation>Der Soundserver ist nicht erreichbar.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Echomesh could not read its settings and started with the defaults. The old file is kept as %1.</source>
+        <translation>Echomesh konnte seine Einstellungen nicht lesen und ist mit den Voreinstellungen gestartet. Die alte Datei bleibt als %1 erhalten.</translation>
+    </message>
+    <message>
+        <source>Echomesh could not read its settings file %1 and could not move it aside (%2). It starts with the defaults and leaves the file as it is.</source>
+        <translation>Echomesh konnte seine Einstellungsdatei %1 weder lesen noch beiseitelegen (%2). Es startet mit den Voreinstellungen und lässt die Datei, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>Echomesh could not save its settings to %1 (%2). Changes last until it quits.</source>
+        <translation>Echomesh konnte seine Einstellungen nicht in %1 speichern (%2). Änderungen gelten, bis es beendet wird.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (nicht angeschlossen)</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Sharing: on</source>
+        <translation>Teilen: ein</translation>
+    </message>
+    <message>
+        <source>Sharing: off</source>
+        <translation>Teilen: aus</translation>
+    </message>
+    <message>
+        <source>(switching)</source>
+        <translation>(wird umgeschaltet)</translation>
+    </message>
+    <message>
+        <source>Mix:</source>
+        <translation>Mix:</translation>
+    </message>
+    <message>
+        <source>Selected outputs:</source>
+        <translation>Ausgewählte Ausgänge:</translation>
+    </message>
+</context>
+<context>
+    <name>Tray</name>
+    <message>
+        <source>Show Panel</source>
+        <translation>Fenster zeigen</translation>
+    </message>
+    <message>
+        <source>Share Audio</source>
+        <translation>Audio teilen</translation>
+    </message>
+    <message>
+        <source>Rescan audio devices</source>
+        <translation>Audiogeräte neu suchen</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Bei Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Quit Echomesh</source>
+        <translation>Echomesh beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Units</name>
+    <message>
+        <source>%1%</source>
+        <translation>%1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1&#xa0;kHz</translation>
+    </message>
+</context>
+</TS>
