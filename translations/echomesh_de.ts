@@ -186,6 +186,58 @@
         <source>IN MIX</source>
         <translation>IM MIX</translation>
     </message>
+    <message>
+        <source>Built-in</source>
+        <translation>Eingebaut</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>Bluetooth LE</source>
+        <translation>Bluetooth LE</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Thunderbolt</source>
+        <translation>Thunderbolt</translation>
+    </message>
+    <message>
+        <source>PCI</source>
+        <translation>PCI</translation>
+    </message>
+    <message>
+        <source>FireWire</source>
+        <translation>FireWire</translation>
+    </message>
+    <message>
+        <source>HDMI</source>
+        <translation>HDMI</translation>
+    </message>
+    <message>
+        <source>DisplayPort</source>
+        <translation>DisplayPort</translation>
+    </message>
+    <message>
+        <source>AirPlay 2</source>
+        <translation>AirPlay 2</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtuell</translation>
+    </message>
+    <message>
+        <source>Aggregate</source>
+        <translation>Zusammengefasst</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -448,6 +500,11 @@
     <message>
         <source>%1 kHz</source>
         <translation>%1&#xa0;kHz</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>the decimal separator</comment>
+        <translation>,</translation>
     </message>
 </context>
 </TS>

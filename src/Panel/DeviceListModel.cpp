@@ -39,7 +39,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     case transportSymbolRole:
         return text(transportSymbol(device.transportType));
     case transportLabelRole:
-        return text(device.transportLabel());
+        return text(transportText(device.transportType));
     case rateTextRole:
         return text(formattedSampleRate(device.nominalSampleRate).value_or(""));
     case batteryTextRole: {

@@ -61,7 +61,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     horizontalAlignment: header.oneLine ? Text.AlignRight : Text.AlignLeft
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     text: card.detail
                     color: PanelStyle.colors.cardDetail
                     font.pixelSize: 11

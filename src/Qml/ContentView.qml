@@ -132,8 +132,12 @@ Item {
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
                 ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
                     spacing: 2
                     PlainText {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: qsTr("Share Audio")
                         color: root.colors.primary
                         font.pixelSize: 14
@@ -141,6 +145,8 @@ Item {
                     }
                     PlainText {
                         objectName: "toggleSubtitle"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: root.appState.toggleSubtitle
                         color: root.colors.secondary
                         font.pixelSize: 11
@@ -153,7 +159,6 @@ Item {
                         }
                     }
                 }
-                Item { Layout.fillWidth: true }
                 Item {
                     Layout.preferredWidth: 51
                     Layout.preferredHeight: 31
@@ -356,6 +361,8 @@ Item {
                     id: support
                     objectName: "supportButton"
                     Layout.rightMargin: 14
+                    // The footnote beside it wraps; the button keeps its whole label.
+                    Layout.minimumWidth: implicitWidth
                     flat: true
                     padding: 0
                     PanelToolTip { visible: parent.hovered; text: qsTr("Support Echomesh on Ko-fi") }

@@ -195,7 +195,8 @@ Item {
                     onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
                 }
                 PlainText {
-                    Layout.preferredWidth: 30
+                    // Room for "100%", and more where a language writes it longer.
+                    Layout.preferredWidth: Math.max(30, implicitWidth)
                     horizontalAlignment: Text.AlignRight
                     text: PanelStyle.percentText(row.localVolume)
                     color: row.colors.secondary

@@ -24,6 +24,38 @@ bool isHighlighted(const DeviceRowInputs& row) {
     return row.selected || row.isInMix || row.isDefault;
 }
 
+std::string transportText(TransportType type) {
+    switch (type) {
+    case TransportType::builtIn:
+        return translated("DeviceRow", "Built-in");
+    case TransportType::bluetooth:
+        return translated("DeviceRow", "Bluetooth");
+    case TransportType::bluetoothLE:
+        return translated("DeviceRow", "Bluetooth LE");
+    case TransportType::usb:
+        return translated("DeviceRow", "USB");
+    case TransportType::thunderbolt:
+        return translated("DeviceRow", "Thunderbolt");
+    case TransportType::pci:
+        return translated("DeviceRow", "PCI");
+    case TransportType::firewire:
+        return translated("DeviceRow", "FireWire");
+    case TransportType::hdmi:
+        return translated("DeviceRow", "HDMI");
+    case TransportType::displayPort:
+        return translated("DeviceRow", "DisplayPort");
+    case TransportType::airPlay:
+        return translated("DeviceRow", "AirPlay 2");
+    case TransportType::virtual_:
+        return translated("DeviceRow", "Virtual");
+    case TransportType::aggregate:
+        return translated("DeviceRow", "Aggregate");
+    case TransportType::unknown:
+        break;
+    }
+    return translated("DeviceRow", "Unknown");
+}
+
 std::optional<std::string> formattedSampleRate(double nominalSampleRate) {
     if (!(nominalSampleRate > 0)) {
         return std::nullopt;

@@ -54,6 +54,9 @@ std::optional<PillView> pillFor(const DeviceRowInputs& row);
 // Selected, in the mix or the default output: the icon circle is blue.
 bool isHighlighted(const DeviceRowInputs& row);
 
+// The transport's name as the detail line shows it, in the user's language.
+std::string transportText(TransportType type);
+
 // The rate text of the detail line; none for a rate that is not above 0.
 std::optional<std::string> formattedSampleRate(double nominalSampleRate);
 

@@ -20,7 +20,12 @@ std::string kilohertzNumber(double kilohertz) {
         return text;
     }
     const auto written = std::to_chars(text, text + sizeof text, kilohertz);
-    return std::string(text, written.ptr);
+    std::string number(text, written.ptr);
+    // The one mark in such a number; German writes "44,1".
+    if (const auto point = number.find('.'); point != std::string::npos) {
+        number.replace(point, 1, translated("Units", ".", "the decimal separator"));
+    }
+    return number;
 }
 
 } // namespace
