@@ -111,7 +111,8 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     const auto followSwitch = [this] {
         tray_->setShareAudio(bridge_->shareSwitchOn(), bridge_->shareSwitchEnabled());
     };
-    connect(bridge_.get(), &AppStateBridge::panelChanged, this, followSwitch);
+    connect(bridge_.get(), &AppStateBridge::shareSwitchOnChanged, this, followSwitch);
+    connect(bridge_.get(), &AppStateBridge::shareSwitchEnabledChanged, this, followSwitch);
     followSwitch();
 
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {

@@ -34,7 +34,7 @@ bool shapesRows(AppState::Field field) {
 AppStateBridge::AppStateBridge(AppState& state, AudioDeviceManager& manager,
                                DefaultsStore& defaults, NotificationCenter& center, QObject* parent)
     : QObject(parent), state_(state), manager_(manager), defaults_(defaults), devices_(this),
-      sizeObserver_(center),
+      sizeObserver_(center), shown_(worked()),
       observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })) {
     updateDevices();
 }
@@ -44,42 +44,90 @@ AppStateBridge::~AppStateBridge() {
 }
 
 void AppStateBridge::stateChanged(AppState::Field field) {
-    switch (field) {
-    case AppState::Field::devices:
-        emit devicesChanged();
-        break;
-    case AppState::Field::selectedUIDs:
-        emit selectedUIDsChanged();
-        break;
-    case AppState::Field::aggregate:
-        emit aggregateChanged();
-        break;
-    case AppState::Field::defaultDeviceUID:
-        emit defaultDeviceUIDChanged();
-        break;
-    case AppState::Field::busy:
-        emit busyChanged();
-        break;
-    case AppState::Field::disconnectEvent:
-        emit disconnectEventChanged();
-        break;
-    case AppState::Field::errorMessage:
-        emit errorMessageChanged();
-        break;
-    case AppState::Field::hasShownWelcome:
-        emit hasShownWelcomeChanged();
-        break;
-    case AppState::Field::deviceVolumes:
-        emit deviceVolumesChanged();
-        break;
-    case AppState::Field::soundServerReachable:
-        emit soundServerReachableChanged();
-        break;
-    }
     if (shapesRows(field)) {
         updateDevices();
     }
-    emit panelChanged();
+    update();
+}
+
+AppStateBridge::Shown AppStateBridge::worked() const {
+    Shown now;
+    for (const auto& uid : state_.selectedUIDs()) {
+        now.selectedUIDs.push_back(text(uid));
+    }
+    const auto& mix = state_.aggregate();
+    now.aggregateActive = mix.has_value();
+    now.defaultDeviceUID = text(state_.defaultDeviceUID().value_or(""));
+    now.busy = state_.busy();
+    now.hasDisconnectEvent = state_.disconnectEvent().has_value();
+    now.errorMessage = text(state_.errorMessage().value_or(""));
+    now.hasError = state_.errorMessage().has_value();
+    now.hasShownWelcome = state_.hasShownWelcome();
+    now.soundServerReachable = state_.soundServerReachable();
+    now.subtitle = text(echomesh::subtitle(state_));
+    now.toggleSubtitle = text(echomesh::toggleSubtitle(state_));
+    now.shareSwitchOn = shareSwitchIsOn(state_);
+    now.shareSwitchEnabled = echomesh::shareSwitchEnabled(state_);
+    now.latencyHintVisible = showsLatencyHint(state_);
+    if (const auto banner = disconnectBanner(state_)) {
+        now.disconnectTitle = text(banner->title);
+        now.disconnectPrimaryLabel = text(banner->primaryLabel);
+        now.disconnectPrimaryEnabled = banner->primaryEnabled;
+    }
+    if (mix) {
+        now.cardDetail =
+            text(aggregateDetailLine(aggDevices(*mix, state_.devices()).size(), mix->sampleRate,
+                                     manager_.reportedLatencyMs(mix->multiOutputDeviceID)));
+        for (const auto& chip : deviceChips(*mix, state_.devices())) {
+            now.cardChips.push_back(QVariantMap{
+                {"deviceId", QVariant::fromValue(chip.device.id)},
+                {"name", text(displayLine(chip.device.name))},
+                {"transportSymbol", text(std::string(transportSymbol(chip.device.transportType)))},
+                {"isPrimary", chip.isPrimary},
+            });
+        }
+    }
+    return now;
+}
+
+void AppStateBridge::update() {
+    auto now = worked();
+    std::vector<void (AppStateBridge::*)()> changes;
+    const auto take = [&changes](auto& shown, auto& value, void (AppStateBridge::*signal)()) {
+        if (!(shown == value)) {
+            shown = std::move(value);
+            changes.push_back(signal);
+        }
+    };
+    take(shown_.selectedUIDs, now.selectedUIDs, &AppStateBridge::selectedUIDsChanged);
+    take(shown_.aggregateActive, now.aggregateActive, &AppStateBridge::aggregateActiveChanged);
+    take(shown_.defaultDeviceUID, now.defaultDeviceUID, &AppStateBridge::defaultDeviceUIDChanged);
+    take(shown_.busy, now.busy, &AppStateBridge::busyChanged);
+    take(shown_.hasDisconnectEvent, now.hasDisconnectEvent,
+         &AppStateBridge::hasDisconnectEventChanged);
+    take(shown_.errorMessage, now.errorMessage, &AppStateBridge::errorMessageChanged);
+    take(shown_.hasError, now.hasError, &AppStateBridge::hasErrorChanged);
+    take(shown_.hasShownWelcome, now.hasShownWelcome, &AppStateBridge::hasShownWelcomeChanged);
+    take(shown_.soundServerReachable, now.soundServerReachable,
+         &AppStateBridge::soundServerReachableChanged);
+    take(shown_.subtitle, now.subtitle, &AppStateBridge::subtitleChanged);
+    take(shown_.toggleSubtitle, now.toggleSubtitle, &AppStateBridge::toggleSubtitleChanged);
+    take(shown_.shareSwitchOn, now.shareSwitchOn, &AppStateBridge::shareSwitchOnChanged);
+    take(shown_.shareSwitchEnabled, now.shareSwitchEnabled,
+         &AppStateBridge::shareSwitchEnabledChanged);
+    take(shown_.latencyHintVisible, now.latencyHintVisible,
+         &AppStateBridge::latencyHintVisibleChanged);
+    take(shown_.disconnectTitle, now.disconnectTitle, &AppStateBridge::disconnectTitleChanged);
+    take(shown_.disconnectPrimaryLabel, now.disconnectPrimaryLabel,
+         &AppStateBridge::disconnectPrimaryLabelChanged);
+    take(shown_.disconnectPrimaryEnabled, now.disconnectPrimaryEnabled,
+         &AppStateBridge::disconnectPrimaryEnabledChanged);
+    take(shown_.cardDetail, now.cardDetail, &AppStateBridge::cardDetailChanged);
+    take(shown_.cardChips, now.cardChips, &AppStateBridge::cardChipsChanged);
+    // Told once every value is in place, so that a binding reading two of them sees both new.
+    for (const auto signal : changes) {
+        emit(this->*signal)();
+    }
 }
 
 void AppStateBridge::updateDevices() {
@@ -91,105 +139,6 @@ void AppStateBridge::updateDevices() {
         }
     }
     devices_.update(std::move(rows));
-}
-
-QStringList AppStateBridge::selectedUIDs() const {
-    QStringList uids;
-    for (const auto& uid : state_.selectedUIDs()) {
-        uids.push_back(text(uid));
-    }
-    return uids;
-}
-
-bool AppStateBridge::aggregateActive() const {
-    return state_.aggregate().has_value();
-}
-
-QString AppStateBridge::defaultDeviceUID() const {
-    return text(state_.defaultDeviceUID().value_or(""));
-}
-
-bool AppStateBridge::busy() const {
-    return state_.busy();
-}
-
-bool AppStateBridge::hasDisconnectEvent() const {
-    return state_.disconnectEvent().has_value();
-}
-
-QString AppStateBridge::errorMessage() const {
-    return text(state_.errorMessage().value_or(""));
-}
-
-bool AppStateBridge::hasError() const {
-    return state_.errorMessage().has_value();
-}
-
-bool AppStateBridge::hasShownWelcome() const {
-    return state_.hasShownWelcome();
-}
-
-bool AppStateBridge::soundServerReachable() const {
-    return state_.soundServerReachable();
-}
-
-QString AppStateBridge::subtitle() const {
-    return text(echomesh::subtitle(state_));
-}
-
-QString AppStateBridge::toggleSubtitle() const {
-    return text(echomesh::toggleSubtitle(state_));
-}
-
-bool AppStateBridge::shareSwitchOn() const {
-    return echomesh::shareSwitchIsOn(state_);
-}
-
-bool AppStateBridge::shareSwitchEnabled() const {
-    return echomesh::shareSwitchEnabled(state_);
-}
-
-bool AppStateBridge::latencyHintVisible() const {
-    return showsLatencyHint(state_);
-}
-
-QString AppStateBridge::disconnectTitle() const {
-    const auto banner = disconnectBanner(state_);
-    return banner ? text(banner->title) : QString();
-}
-
-QString AppStateBridge::disconnectPrimaryLabel() const {
-    const auto banner = disconnectBanner(state_);
-    return banner ? text(banner->primaryLabel) : QString();
-}
-
-bool AppStateBridge::disconnectPrimaryEnabled() const {
-    const auto banner = disconnectBanner(state_);
-    return banner && banner->primaryEnabled;
-}
-
-QString AppStateBridge::cardDetail() const {
-    const auto& mix = state_.aggregate();
-    if (!mix) {
-        return {};
-    }
-    return text(aggregateDetailLine(aggDevices(*mix, state_.devices()).size(), mix->sampleRate,
-                                    manager_.reportedLatencyMs(mix->multiOutputDeviceID)));
-}
-
-QVariantList AppStateBridge::cardChips() const {
-    QVariantList chips;
-    if (const auto& mix = state_.aggregate()) {
-        for (const auto& chip : deviceChips(*mix, state_.devices())) {
-            chips.push_back(QVariantMap{
-                {"deviceId", QVariant::fromValue(chip.device.id)},
-                {"name", text(displayLine(chip.device.name))},
-                {"transportSymbol", text(std::string(transportSymbol(chip.device.transportType)))},
-                {"isPrimary", chip.isPrimary},
-            });
-        }
-    }
-    return chips;
 }
 
 void AppStateBridge::setShareAudio(bool on) {

@@ -12,37 +12,39 @@
 
 namespace echomesh {
 
-// The one state as QML sees it: a property per field with a change signal of its own, driven
-// by the state's observers; the panel's texts and conditions, worked out by the view logic;
-// and the operations, started and forgotten as the panel starts them.
+// The one state as QML sees it: a property per thing the panel shows, fields of the state and
+// texts and conditions worked out by the view logic alike. Each has a change signal of its own
+// that fires when its value changed and at no other time, so that a binding is evaluated again
+// only when what it reads is new. The operations are started and forgotten as the panel
+// starts them.
 class AppStateBridge : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program hands its one state to the panel")
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
     Q_PROPERTY(QStringList selectedUIDs READ selectedUIDs NOTIFY selectedUIDsChanged)
-    Q_PROPERTY(bool aggregateActive READ aggregateActive NOTIFY aggregateChanged)
+    Q_PROPERTY(bool aggregateActive READ aggregateActive NOTIFY aggregateActiveChanged)
     Q_PROPERTY(QString defaultDeviceUID READ defaultDeviceUID NOTIFY defaultDeviceUIDChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(bool hasDisconnectEvent READ hasDisconnectEvent NOTIFY disconnectEventChanged)
+    Q_PROPERTY(bool hasDisconnectEvent READ hasDisconnectEvent NOTIFY hasDisconnectEventChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
     Q_PROPERTY(bool hasShownWelcome READ hasShownWelcome NOTIFY hasShownWelcomeChanged)
     Q_PROPERTY(
         bool soundServerReachable READ soundServerReachable NOTIFY soundServerReachableChanged)
-
-    // Derived from several fields: they change together after any field changed.
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY panelChanged)
-    Q_PROPERTY(QString toggleSubtitle READ toggleSubtitle NOTIFY panelChanged)
-    Q_PROPERTY(bool shareSwitchOn READ shareSwitchOn NOTIFY panelChanged)
-    Q_PROPERTY(bool shareSwitchEnabled READ shareSwitchEnabled NOTIFY panelChanged)
-    Q_PROPERTY(bool latencyHintVisible READ latencyHintVisible NOTIFY panelChanged)
-    Q_PROPERTY(QString disconnectTitle READ disconnectTitle NOTIFY panelChanged)
-    Q_PROPERTY(QString disconnectPrimaryLabel READ disconnectPrimaryLabel NOTIFY panelChanged)
-    Q_PROPERTY(bool disconnectPrimaryEnabled READ disconnectPrimaryEnabled NOTIFY panelChanged)
-    // The aggregate card: its detail line asks the latency afresh on each read.
-    Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY panelChanged)
-    Q_PROPERTY(QVariantList cardChips READ cardChips NOTIFY panelChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QString toggleSubtitle READ toggleSubtitle NOTIFY toggleSubtitleChanged)
+    Q_PROPERTY(bool shareSwitchOn READ shareSwitchOn NOTIFY shareSwitchOnChanged)
+    Q_PROPERTY(bool shareSwitchEnabled READ shareSwitchEnabled NOTIFY shareSwitchEnabledChanged)
+    Q_PROPERTY(bool latencyHintVisible READ latencyHintVisible NOTIFY latencyHintVisibleChanged)
+    Q_PROPERTY(QString disconnectTitle READ disconnectTitle NOTIFY disconnectTitleChanged)
+    Q_PROPERTY(QString disconnectPrimaryLabel READ disconnectPrimaryLabel NOTIFY
+                   disconnectPrimaryLabelChanged)
+    Q_PROPERTY(bool disconnectPrimaryEnabled READ disconnectPrimaryEnabled NOTIFY
+                   disconnectPrimaryEnabledChanged)
+    // The aggregate card: its detail line asks the latency afresh at each change of the state.
+    Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY cardDetailChanged)
+    Q_PROPERTY(QVariantList cardChips READ cardChips NOTIFY cardChipsChanged)
 
   public:
     AppStateBridge(AppState& state, AudioDeviceManager& manager, DefaultsStore& defaults,
@@ -50,27 +52,26 @@ class AppStateBridge : public QObject {
     ~AppStateBridge() override;
 
     DeviceListModel* devices() { return &devices_; }
-    QStringList selectedUIDs() const;
-    bool aggregateActive() const;
-    QString defaultDeviceUID() const;
-    bool busy() const;
-    bool hasDisconnectEvent() const;
-    QString errorMessage() const;
-    bool hasError() const;
-    bool hasShownWelcome() const;
-    bool soundServerReachable() const;
-
-    QString subtitle() const;
-    QString toggleSubtitle() const;
-    bool shareSwitchOn() const;
-    bool shareSwitchEnabled() const;
-    bool latencyHintVisible() const;
-    QString disconnectTitle() const;
-    QString disconnectPrimaryLabel() const;
-    bool disconnectPrimaryEnabled() const;
-    QString cardDetail() const;
-    // One map per member chip: name, transportSymbol, isPrimary.
-    QVariantList cardChips() const;
+    QStringList selectedUIDs() const { return shown_.selectedUIDs; }
+    bool aggregateActive() const { return shown_.aggregateActive; }
+    QString defaultDeviceUID() const { return shown_.defaultDeviceUID; }
+    bool busy() const { return shown_.busy; }
+    bool hasDisconnectEvent() const { return shown_.hasDisconnectEvent; }
+    QString errorMessage() const { return shown_.errorMessage; }
+    bool hasError() const { return shown_.hasError; }
+    bool hasShownWelcome() const { return shown_.hasShownWelcome; }
+    bool soundServerReachable() const { return shown_.soundServerReachable; }
+    QString subtitle() const { return shown_.subtitle; }
+    QString toggleSubtitle() const { return shown_.toggleSubtitle; }
+    bool shareSwitchOn() const { return shown_.shareSwitchOn; }
+    bool shareSwitchEnabled() const { return shown_.shareSwitchEnabled; }
+    bool latencyHintVisible() const { return shown_.latencyHintVisible; }
+    QString disconnectTitle() const { return shown_.disconnectTitle; }
+    QString disconnectPrimaryLabel() const { return shown_.disconnectPrimaryLabel; }
+    bool disconnectPrimaryEnabled() const { return shown_.disconnectPrimaryEnabled; }
+    QString cardDetail() const { return shown_.cardDetail; }
+    // One map per member chip: deviceId, name, transportSymbol, isPrimary.
+    QVariantList cardChips() const { return shown_.cardChips; }
 
     // The switch: on starts a fuse, off a reset.
     Q_INVOKABLE void setShareAudio(bool on);
@@ -88,19 +89,53 @@ class AppStateBridge : public QObject {
 
   signals:
     void selectedUIDsChanged();
-    void aggregateChanged();
+    void aggregateActiveChanged();
     void defaultDeviceUIDChanged();
     void busyChanged();
-    void disconnectEventChanged();
+    void hasDisconnectEventChanged();
     void errorMessageChanged();
+    void hasErrorChanged();
     void hasShownWelcomeChanged();
-    void deviceVolumesChanged();
-    void devicesChanged();
     void soundServerReachableChanged();
-    void panelChanged();
+    void subtitleChanged();
+    void toggleSubtitleChanged();
+    void shareSwitchOnChanged();
+    void shareSwitchEnabledChanged();
+    void latencyHintVisibleChanged();
+    void disconnectTitleChanged();
+    void disconnectPrimaryLabelChanged();
+    void disconnectPrimaryEnabledChanged();
+    void cardDetailChanged();
+    void cardChipsChanged();
 
   private:
+    // Everything the properties show, as last worked out.
+    struct Shown {
+        QStringList selectedUIDs;
+        bool aggregateActive = false;
+        QString defaultDeviceUID;
+        bool busy = false;
+        bool hasDisconnectEvent = false;
+        QString errorMessage;
+        bool hasError = false;
+        bool hasShownWelcome = false;
+        bool soundServerReachable = false;
+        QString subtitle;
+        QString toggleSubtitle;
+        bool shareSwitchOn = false;
+        bool shareSwitchEnabled = false;
+        bool latencyHintVisible = false;
+        QString disconnectTitle;
+        QString disconnectPrimaryLabel;
+        bool disconnectPrimaryEnabled = false;
+        QString cardDetail;
+        QVariantList cardChips;
+    };
+
     void stateChanged(AppState::Field field);
+    Shown worked() const;
+    // Takes the state as it is now, and tells of each property whose value is new.
+    void update();
     void updateDevices();
 
     AppState& state_;
@@ -108,6 +143,7 @@ class AppStateBridge : public QObject {
     DefaultsStore& defaults_;
     DeviceListModel devices_;
     SizeObserver sizeObserver_;
+    Shown shown_;
     AppState::ObserverToken observer_;
 };
 

@@ -100,6 +100,14 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const {
     };
 }
 
+std::map<int, QVariant> DeviceListModel::roleValues(const QModelIndex& at) const {
+    std::map<int, QVariant> values;
+    for (const auto role : roleNames().keys()) {
+        values.emplace(role, data(at, role));
+    }
+    return values;
+}
+
 void DeviceListModel::update(std::vector<DeviceListRow> rows) {
     const auto position = [this](AudioObjectID id, std::size_t from) {
         for (auto at = from; at < rows_.size(); ++at) {
@@ -128,8 +136,17 @@ void DeviceListModel::update(std::vector<DeviceListRow> rows) {
             endMoveRows();
         }
         if (!(rows_[target] == rows[target])) {
+            // Only the roles whose values changed, so that only their bindings run again.
+            const auto before = roleValues(index(row));
             rows_[target] = rows[target];
-            emit dataChanged(index(row), index(row));
+            const auto after = roleValues(index(row));
+            QList<int> roles;
+            for (const auto& [role, value] : after) {
+                if (before.at(role) != value) {
+                    roles.push_back(role);
+                }
+            }
+            emit dataChanged(index(row), index(row), roles);
         }
     }
     if (rows_.size() > rows.size()) {

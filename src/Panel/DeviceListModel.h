@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <map>
 #include <vector>
 
 namespace echomesh {
@@ -18,7 +19,7 @@ struct DeviceListRow {
 
 // The panel's device list, section by section. Rows are kept by the device's ID and updated in
 // place, so a row's delegate (its hover and slider) lives on across changes; only rows whose
-// inputs changed report a change, and the model is never reset.
+// inputs changed report a change, of the roles that changed, and the model is never reset.
 class DeviceListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +57,8 @@ class DeviceListModel : public QAbstractListModel {
     void update(std::vector<DeviceListRow> rows);
 
   private:
+    std::map<int, QVariant> roleValues(const QModelIndex& at) const;
+
     std::vector<DeviceListRow> rows_;
 };
 

@@ -2,7 +2,11 @@
 #include "State/AppStateFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QMetaProperty>
 #include <QSignalSpy>
+#include <map>
+#include <memory>
+#include <set>
 
 #include <gmock/gmock.h>
 
@@ -49,27 +53,63 @@ class Bridge : public AppStateTest {
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
-TEST_F(Bridge, EveryFieldHasItsOwnSignal) {
-    QSignalSpy selected(bridge.get(), &AppStateBridge::selectedUIDsChanged);
-    QSignalSpy busy(bridge.get(), &AppStateBridge::busyChanged);
-    QSignalSpy aggregate(bridge.get(), &AppStateBridge::aggregateChanged);
-    QSignalSpy panel(bridge.get(), &AppStateBridge::panelChanged);
+// Counts each property's change signal, by the property's name.
+class PropertySignals {
+  public:
+    explicit PropertySignals(QObject* object) {
+        const auto* meta = object->metaObject();
+        for (int at = meta->propertyOffset(); at < meta->propertyCount(); ++at) {
+            const auto property = meta->property(at);
+            if (property.hasNotifySignal()) {
+                spies_.emplace(property.name(),
+                               std::make_unique<QSignalSpy>(object, property.notifySignal()));
+            }
+        }
+    }
+
+    // The properties that signalled since the last call, each once however often it did.
+    std::set<std::string> take() {
+        std::set<std::string> signalled;
+        for (auto& [name, spy] : spies_) {
+            if (!spy->isEmpty()) {
+                signalled.insert(name);
+                spy->clear();
+            }
+        }
+        return signalled;
+    }
+
+  private:
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies_;
+};
+
+TEST_F(Bridge, APropertySignalsWhenItsValueChangedAndOnlyThen) {
+    PropertySignals signalled(bridge.get());
 
     bridge->toggle("usb");
+    EXPECT_THAT(signalled.take(), ElementsAre("selectedUIDs", "toggleSubtitle"));
     bridge->toggle("bt");
-    EXPECT_EQ(selected.count(), 2);
+    // "2 devices ready to share": the switch can be used now, and Bluetooth beside a wired
+    // output brings the sync note.
+    EXPECT_THAT(signalled.take(), ElementsAre("latencyHintVisible", "selectedUIDs",
+                                              "shareSwitchEnabled", "toggleSubtitle"));
     EXPECT_EQ(bridge->toggleSubtitle(), "2 devices ready to share");
-    EXPECT_TRUE(bridge->shareSwitchEnabled());
-    EXPECT_TRUE(bridge->latencyHintVisible());
 
     bridge->setShareAudio(true);
-    EXPECT_TRUE(bridge->busy());
+    EXPECT_THAT(signalled.take(), ElementsAre("busy"));
     loop.runUntilIdle();
-    EXPECT_EQ(busy.count(), 2);
-    EXPECT_EQ(aggregate.count(), 1);
+    EXPECT_THAT(signalled.take(), ElementsAre("aggregateActive", "busy", "cardChips", "cardDetail",
+                                              "defaultDeviceUID", "latencyHintVisible",
+                                              "shareSwitchOn", "subtitle", "toggleSubtitle"));
     EXPECT_TRUE(bridge->shareSwitchOn());
     EXPECT_EQ(bridge->subtitle(), "Multi-Output active");
-    EXPECT_GT(panel.count(), 4);
+
+    // A volume is the row's business alone; a rescan that finds nothing new changes nothing.
+    bridge->setVolume("usb", 0.5F);
+    loop.runUntilIdle();
+    bridge->refresh();
+    loop.runUntilIdle();
+    EXPECT_THAT(signalled.take(), ElementsAre());
 
     const auto chips = bridge->cardChips();
     ASSERT_EQ(chips.size(), 2);
@@ -96,6 +136,10 @@ TEST_F(Bridge, RowsAreUpdatedInPlaceAndOnlyChangedOnesSignal) {
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_TRUE(model->data(model->index(1), DeviceListModel::selectedRole).toBool());
+    // Of the row, only what the tick changed: the tick and the highlight.
+    EXPECT_THAT(changed[0][2].value<QList<int>>(),
+                ::testing::UnorderedElementsAre(DeviceListModel::selectedRole,
+                                                DeviceListModel::highlightedRole));
 
     addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
     loop.runUntilIdle();
