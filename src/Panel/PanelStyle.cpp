@@ -78,7 +78,11 @@ QVariantMap PanelStyle::bannerButtonLook(bool primary, const QColor& titleColor,
         echomesh::bannerButtonLook(primary, fromQColor(titleColor), pressed, appearanceOf(dark));
     return {{"background", toQColor(look.background)},
             {"text", toQColor(look.text)},
-            {"opacity", look.opacity}};
+            {"opacity", look.opacity},
+            {"fontSize", BannerButtonLook::fontSize},
+            {"horizontalPadding", BannerButtonLook::horizontalPadding},
+            {"verticalPadding", BannerButtonLook::verticalPadding},
+            {"cornerRadius", BannerButtonLook::cornerRadius}};
 }
 
 QVariantMap PanelStyle::primaryButtonLook(bool disabled, bool pressed) const {
@@ -88,7 +92,12 @@ QVariantMap PanelStyle::primaryButtonLook(bool disabled, bool pressed) const {
             {"whiteText", look.whiteText},
             {"textOpacity", look.textOpacity},
             {"shadowOpacity", look.shadowOpacity},
-            {"opacity", look.opacity}};
+            {"opacity", look.opacity},
+            {"fontSize", PrimaryButtonLook::fontSize},
+            {"horizontalPadding", PrimaryButtonLook::horizontalPadding},
+            {"verticalPadding", PrimaryButtonLook::verticalPadding},
+            {"cornerRadius", PrimaryButtonLook::cornerRadius},
+            {"pressAnimationMs", PrimaryButtonLook::pressAnimationSeconds * 1000}};
 }
 
 QString PanelStyle::percentText(float volume) const {

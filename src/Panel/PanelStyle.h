@@ -21,6 +21,8 @@ class PanelStyle : public QObject {
     // Every colour of the panel by its role's name: primary, secondary, bannerBody, …
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY appearanceChanged)
     Q_PROPERTY(qreal minimumListHeight READ minimumListHeight CONSTANT)
+    Q_PROPERTY(qreal rowMinimumHeight READ rowMinimumHeight CONSTANT)
+    Q_PROPERTY(qreal disabledCheckboxOpacity READ disabledCheckboxOpacity CONSTANT)
 
   public:
     explicit PanelStyle(QObject* parent = nullptr);
@@ -29,14 +31,17 @@ class PanelStyle : public QObject {
     // Made anew only when the appearance changes, not at each binding that reads it.
     QVariantMap colors() const { return colors_; }
     static qreal minimumListHeight() { return echomesh::minimumListHeight; }
+    static qreal rowMinimumHeight() { return echomesh::rowMinimumHeight; }
+    static qreal disabledCheckboxOpacity() { return echomesh::disabledCheckboxOpacity; }
 
     // tone: 0 info, 1 success, 2 warn, 3 error. {bg, stroke, titleColor}
     Q_INVOKABLE QVariantMap bannerColors(int tone, bool dark) const;
-    // {background, text, opacity}
+    // {background, text, opacity, fontSize, horizontalPadding, verticalPadding, cornerRadius}
     Q_INVOKABLE QVariantMap bannerButtonLook(bool primary, const QColor& titleColor, bool pressed,
                                              bool dark) const;
     // {standardBlue (the fill is the accent fill), backgroundOpacity, whiteText, textOpacity,
-    // shadowOpacity, opacity}
+    // shadowOpacity, opacity, fontSize, horizontalPadding, verticalPadding, cornerRadius,
+    // pressAnimationMs}
     Q_INVOKABLE QVariantMap primaryButtonLook(bool disabled, bool pressed) const;
     // The device row's volume line: "50%", and the speaker symbol.
     Q_INVOKABLE QString percentText(float volume) const;

@@ -9,15 +9,15 @@ Button {
     readonly property var look: PanelStyle.primaryButtonLook(looksDisabled, down)
     readonly property color ink: PanelStyle.colors.primary
 
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 7
-    bottomPadding: 7
-    font.pixelSize: 13
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: look.verticalPadding
+    bottomPadding: look.verticalPadding
+    font.pixelSize: look.fontSize
     font.weight: Font.DemiBold
     opacity: look.opacity
     Behavior on opacity {
-        NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: button.look.pressAnimationMs; easing.type: Easing.InOutQuad }
     }
 
     contentItem: PlainText {
@@ -33,12 +33,12 @@ Button {
             anchors.fill: parent
             anchors.topMargin: 1
             anchors.bottomMargin: -1
-            radius: 7
+            radius: button.look.cornerRadius
             color: Qt.rgba(0, 0, 0, button.look.shadowOpacity)
         }
         Rectangle {
             anchors.fill: parent
-            radius: 7
+            radius: button.look.cornerRadius
             color: button.look.standardBlue ? PanelStyle.colors.accentFill
                                             : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
                                                       button.look.backgroundOpacity)

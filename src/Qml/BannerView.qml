@@ -89,12 +89,12 @@ Item {
                                 modelData.isPrimary, banner.colors.titleColor, down,
                                 PanelStyle.dark)
                             padding: 0
-                            leftPadding: 10
-                            rightPadding: 10
-                            topPadding: 5
-                            bottomPadding: 5
+                            leftPadding: look.horizontalPadding
+                            rightPadding: look.horizontalPadding
+                            topPadding: look.verticalPadding
+                            bottomPadding: look.verticalPadding
                             opacity: enabled ? look.opacity : 0.45
-                            font.pointSize: 11.5 * 72 / 96 // 11.5 px
+                            font.pointSize: look.fontSize * 72 / 96 // in pixels
                             font.weight: Font.Medium
                             contentItem: PlainText {
                                 text: button.text
@@ -102,7 +102,7 @@ Item {
                                 color: button.look.text
                             }
                             background: Rectangle {
-                                radius: 6
+                                radius: button.look.cornerRadius
                                 color: button.look.background
                             }
                             onClicked: banner.triggered(index)

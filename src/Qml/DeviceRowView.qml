@@ -32,7 +32,7 @@ Item {
     onVolumeChanged: localVolume = volume
 
     implicitWidth: 320
-    implicitHeight: Math.max(46, content.implicitHeight + 16)
+    implicitHeight: Math.max(PanelStyle.rowMinimumHeight, content.implicitHeight + 16)
 
     Rectangle {
         anchors.fill: parent
@@ -208,7 +208,7 @@ Item {
         Item {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
-            opacity: row.disabled ? 0.45 : 1
+            opacity: row.disabled ? PanelStyle.disabledCheckboxOpacity : 1
             Symbol {
                 // Its right edge on the panel's right margin, with the switch's.
                 anchors.right: parent.right
