@@ -17,13 +17,11 @@ using ::testing::ElementsAre;
 
 // The bridge over a state on simulated hardware, with the list model checked for consistency
 // by Qt's own model tester on every change.
-class Bridge : public AppStateTest {
+class Bridge : public StandardOutputsTest {
   protected:
+    // The monitor comes later, in a test of its own.
     void SetUp() override {
-        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
-        addOutput("usb", "USB DAC", TransportType::usb, 96000);
-        addOutput("bt", "Headphones", TransportType::bluetooth, 44100);
-        hardware.makeDefaultOutput(speakers);
+        addStandardOutputs(false);
         makeState();
         bridge = std::make_unique<AppStateBridge>(*state, manager, defaults, center);
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -33,7 +31,7 @@ class Bridge : public AppStateTest {
     void TearDown() override {
         tester.reset();
         bridge.reset();
-        AppStateTest::TearDown();
+        StandardOutputsTest::TearDown();
     }
 
     std::vector<std::string> listed() const {
@@ -48,7 +46,6 @@ class Bridge : public AppStateTest {
         return rows;
     }
 
-    AudioObjectID speakers = 0;
     std::unique_ptr<AppStateBridge> bridge;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

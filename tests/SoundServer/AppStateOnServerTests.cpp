@@ -244,10 +244,7 @@ TEST_P(StateOnServer, ACreateThatAnswersTooLateIsUnloadedWhenItComes) {
     server->interrupt(subscriber, 2s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StateOnServer,
-                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
-                                           PrivateSoundServer::Kind::pipeWire),
-                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, StateOnServer, bothServers(), serverName);
 
 } // namespace
 } // namespace echomesh::testing

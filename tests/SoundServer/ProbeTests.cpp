@@ -43,10 +43,7 @@ TEST_P(Probe, PrintsHostileDescriptionsEscaped) {
     EXPECT_EQ(report.find('\x1b'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Probe,
-                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
-                                           PrivateSoundServer::Kind::pipeWire),
-                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, Probe, bothServers(), serverName);
 
 } // namespace
 } // namespace echomesh::testing

@@ -84,10 +84,7 @@ TEST_P(Connection, AHungServerAnswersWithAStatusInsteadOfFreezing) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Connection,
-                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
-                                           PrivateSoundServer::Kind::pipeWire),
-                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, Connection, bothServers(), serverName);
 
 } // namespace
 } // namespace echomesh::testing

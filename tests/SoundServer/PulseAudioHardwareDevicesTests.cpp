@@ -174,10 +174,7 @@ TEST_P(Devices, RefusesHostileNamesAndForeignSinks) {
     EXPECT_TRUE(manager->deviceIDForUID(usbDAC));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Devices,
-                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
-                                           PrivateSoundServer::Kind::pipeWire),
-                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, Devices, bothServers(), serverName);
 
 } // namespace
 } // namespace echomesh::testing

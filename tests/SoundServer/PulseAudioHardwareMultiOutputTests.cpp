@@ -119,10 +119,7 @@ TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {
     EXPECT_THAT(server->pactl({"list", "short", "modules"}), Not(HasSubstr("combine")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, MultiOutput,
-                         ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
-                                           PrivateSoundServer::Kind::pipeWire),
-                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, MultiOutput, bothServers(), serverName);
 
 } // namespace
 } // namespace echomesh::testing

@@ -83,6 +83,12 @@ class SoundServerTest : public ::testing::TestWithParam<PrivateSoundServer::Kind
     std::map<std::string, std::uint32_t> modules;
 };
 
+// The servers every backend suite runs on: PulseAudio, and PipeWire with its PulseAudio server.
+inline auto bothServers() {
+    return ::testing::Values(PrivateSoundServer::Kind::pulseAudio,
+                             PrivateSoundServer::Kind::pipeWire);
+}
+
 inline std::string serverName(const ::testing::TestParamInfo<PrivateSoundServer::Kind>& info) {
     return PrivateSoundServer::nameOf(info.param);
 }

@@ -9,25 +9,15 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Disconnect : public AppStateTest {
+class Disconnect : public StandardOutputsTest {
   protected:
-    // Built-in speakers (the default output), a USB DAC at 96 kHz, Bluetooth headphones and
-    // an HDMI monitor at 48 kHz.
-    void SetUp() override {
-        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
-        addOutput("usb", "USB DAC", TransportType::usb, 96000);
-        addOutput("bt", "Headphones", TransportType::bluetooth, 48000);
-        addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
-        hardware.makeDefaultOutput(speakers);
-    }
+    void SetUp() override { addStandardOutputs(); }
 
     // Unplugs a device and lets the listener see it.
     void unplug(const std::string& uid) {
         hardware.removeDevice(*hardware.deviceWithUID(uid));
         loop.runPending();
     }
-
-    AudioObjectID speakers = 0;
 };
 
 TEST_F(Disconnect, AMemberLeavingRaisesOneEventAndOneNotification) {

@@ -141,8 +141,26 @@ class AppStateTest : public SimulatedHardwareTest {
         });
 };
 
+// The outputs most of the state's and the panel's tests share: built-in speakers at 48 kHz
+// (the default output), a USB DAC at 96 kHz, Bluetooth headphones at 44.1 kHz and, unless left
+// out, an HDMI monitor at 48 kHz.
+class StandardOutputsTest : public AppStateTest {
+  protected:
+    void addStandardOutputs(bool withMonitor = true) {
+        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
+        addOutput("usb", "USB DAC", TransportType::usb, 96000);
+        addOutput("bt", "Headphones", TransportType::bluetooth, 44100);
+        if (withMonitor) {
+            addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
+        }
+        hardware.makeDefaultOutput(speakers);
+    }
+
+    AudioObjectID speakers = 0;
+};
+
 // A USB DAC at 44.1 kHz, built-in speakers at 48 kHz (the default output) and Bluetooth
-// headphones at 48 kHz.
+// headphones at 48 kHz: the order and rates the fuse's choices are tested on.
 class ThreeOutputsTest : public AppStateTest {
   protected:
     void SetUp() override {

@@ -9,18 +9,9 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-// Built-in speakers (the default output), a USB DAC, Bluetooth headphones, an HDMI monitor.
-class Panel : public AppStateTest {
+class Panel : public StandardOutputsTest {
   protected:
-    void SetUp() override {
-        speakers = addOutput("builtin", "Speakers", TransportType::builtIn, 48000);
-        addOutput("usb", "USB DAC", TransportType::usb, 96000);
-        addOutput("bt", "Headphones", TransportType::bluetooth, 44100);
-        addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
-        hardware.makeDefaultOutput(speakers);
-    }
-
-    AudioObjectID speakers = 0;
+    void SetUp() override { addStandardOutputs(); }
 };
 
 TEST_F(Panel, SubtitlesCountTheListAndTheReadySelection) {
