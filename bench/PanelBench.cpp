@@ -5,15 +5,14 @@
 #include "Panel/AppStateBridge.h"
 #include "Panel/AudioMeterItem.h"
 #include "Panel/QtConversions.h"
-#include "Panel/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
+#include "Qml/PanelView.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
@@ -48,10 +47,7 @@ struct BusyPanel {
 
     std::unique_ptr<QQuickView> load() const {
         auto view = std::make_unique<QQuickView>();
-        view->engine()->addImageProvider("symbols", new SymbolImageProvider);
-        view->setInitialProperties({{"appState", QVariant::fromValue(bridge.get())}});
-        view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
+        loadPanel(*view, *bridge);
         return view;
     }
 

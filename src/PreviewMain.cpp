@@ -4,9 +4,9 @@
 
 #include "Panel/AppStateBridge.h"
 #include "Panel/DesktopAppearance.h"
-#include "Panel/SymbolImageProvider.h"
 #include "Panel/Translation.h"
 #include "Preview/PreviewScenes.h"
+#include "Qml/PanelView.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
@@ -110,10 +109,7 @@ int main(int argc, char** argv) {
 
         QQuickView view;
         view.setColor(Qt::transparent);
-        view.engine()->addImageProvider("symbols", new echomesh::SymbolImageProvider);
-        view.setInitialProperties({{"appState", QVariant::fromValue(&bridge)}});
-        view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
+        echomesh::loadPanel(view, bridge);
         view.show();
         // Let the layout settle, then give the window the panel's final size.
         QCoreApplication::processEvents();

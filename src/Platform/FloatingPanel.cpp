@@ -3,11 +3,10 @@
 #include "Panel/AppStateBridge.h"
 #include "Panel/DesktopAppearance.h"
 #include "Panel/QtConversions.h"
-#include "Panel/SymbolImageProvider.h"
+#include "Qml/PanelView.h"
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <cmath>
 
@@ -23,10 +22,7 @@ FloatingPanel::FloatingPanel(AppStateBridge& bridge, bool onX11,
     view_.setFlags(flags);
     view_.setTitle(QStringLiteral("Echomesh"));
     view_.setColor(Qt::transparent);
-    view_.engine()->addImageProvider(QStringLiteral("symbols"), new SymbolImageProvider);
-    view_.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&bridge)}});
-    view_.setResizeMode(QQuickView::SizeViewToRootObject);
-    view_.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Echomesh/ContentView.qml")));
+    loadPanel(view_, bridge);
     view_.setGeometry(0, 0, 320, 520);
     if (auto* root = view_.rootObject()) {
         connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));

@@ -138,17 +138,10 @@ TEST_F(OutsideText, HostileNamesShowAsLiteralTextInsideThePanel) {
 
 TEST_F(OutsideText, NoSceneShowsTextThatCouldBeReadAsMarkup) {
     for (const auto& scene : previewScenes()) {
-        PreviewWorld sceneWorld;
-        scene.build(sceneWorld);
-        AppStateBridge sceneBridge(*sceneWorld.state, sceneWorld.manager, sceneWorld.defaults,
-                                   sceneWorld.center);
-        QQuickView sceneView;
-        sceneView.engine()->addImageProvider("symbols", new SymbolImageProvider);
-        sceneView.setInitialProperties({{"appState", QVariant::fromValue(&sceneBridge)}});
-        sceneView.setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
-        ASSERT_EQ(sceneView.status(), QQuickView::Ready) << scene.name;
+        const ScenePanel panel(scene);
+        ASSERT_EQ(panel.view.status(), QQuickView::Ready) << scene.name;
         std::vector<QQuickItem*> texts;
-        collectTexts(sceneView.rootObject(), texts);
+        collectTexts(panel.view.rootObject(), texts);
         for (auto* text : texts) {
             EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText)
                 << scene.name << ": " << text->property("text").toString().toStdString();

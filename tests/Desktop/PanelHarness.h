@@ -2,10 +2,9 @@
 
 #include "Panel/AppStateBridge.h"
 #include "Panel/QtConversions.h"
-#include "Panel/SymbolImageProvider.h"
 #include "Preview/PreviewScenes.h"
+#include "Qml/PanelView.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -40,10 +39,7 @@ class PanelTest : public ::testing::Test {
         bridge = std::make_unique<AppStateBridge>(*world.state, world.manager, world.defaults,
                                                   world.center);
         view = std::make_unique<QQuickView>();
-        view->engine()->addImageProvider("symbols", new SymbolImageProvider);
-        view->setInitialProperties({{"appState", QVariant::fromValue(bridge.get())}});
-        view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
+        loadPanel(*view, *bridge);
         ASSERT_EQ(view->status(), QQuickView::Ready);
         view->show();
         settle();
@@ -82,6 +78,26 @@ class PanelTest : public ::testing::Test {
     PreviewWorld world;
     std::unique_ptr<AppStateBridge> bridge;
     std::unique_ptr<QQuickView> view;
+
+    // One preview scene's panel, shown off screen in a window of the panel's size.
+    struct ScenePanel {
+        explicit ScenePanel(const PreviewScene& scene) {
+            scene.build(world);
+            bridge = std::make_unique<AppStateBridge>(*world.state, world.manager, world.defaults,
+                                                      world.center);
+            loadPanel(view, *bridge);
+            view.show();
+            QCoreApplication::processEvents();
+            if (auto* root = view.rootObject()) {
+                view.resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
+            }
+            QCoreApplication::processEvents();
+        }
+
+        PreviewWorld world;
+        std::unique_ptr<AppStateBridge> bridge;
+        QQuickView view;
+    };
 
   private:
     static std::vector<std::string>& warnings() {

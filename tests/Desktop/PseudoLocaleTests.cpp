@@ -14,9 +14,14 @@ namespace {
 
 // "[Share Audio öööö]": the text, a space, and letters in words of four, so that a line can
 // still break among them, to 40 % more than the text's length.
+bool hasWords(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar character) { return character.isLetterOrNumber(); });
+}
+
 QString pseudo(const QString& source) {
     // A mark such as the decimal point is no text.
-    if (std::none_of(source.begin(), source.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+    if (!hasWords(source)) {
         return source;
     }
     const auto extra = static_cast<qsizetype>(std::ceil(0.4 * double(source.size())));
@@ -173,32 +178,11 @@ class PseudoLocale : public PanelTest {
     PseudoTranslator translator_;
 };
 
-bool hasWords(const QString& text) {
-    for (const auto character : text) {
-        if (character.isLetterOrNumber()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(PseudoLocale, EveryTextOfEverySceneIsTranslatedWholeAndApart) {
     for (const auto& scene : previewScenes()) {
-        PreviewWorld sceneWorld;
-        scene.build(sceneWorld);
-        AppStateBridge sceneBridge(*sceneWorld.state, sceneWorld.manager, sceneWorld.defaults,
-                                   sceneWorld.center);
-        QQuickView sceneView;
-        sceneView.engine()->addImageProvider("symbols", new SymbolImageProvider);
-        sceneView.setInitialProperties({{"appState", QVariant::fromValue(&sceneBridge)}});
-        sceneView.setResizeMode(QQuickView::SizeViewToRootObject);
-        sceneView.setSource(QUrl("qrc:/qt/qml/Echomesh/ContentView.qml"));
-        ASSERT_EQ(sceneView.status(), QQuickView::Ready) << scene.name;
-        sceneView.show();
-        QCoreApplication::processEvents();
-        auto* root = sceneView.rootObject();
-        sceneView.resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
-        QCoreApplication::processEvents();
+        const ScenePanel panel(scene);
+        ASSERT_EQ(panel.view.status(), QQuickView::Ready) << scene.name;
+        auto* root = panel.view.rootObject();
 
         const auto items = shownItems(root, scene.name);
         for (const auto& text : items) {
