@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 
 namespace echomesh {
 
@@ -20,10 +19,10 @@ std::string fromLoaded(const char* context, const char* source, const char* disa
 
 } // namespace
 
-Translation::Translation() {
-    // QLocale::uiLanguages() reads LANGUAGE before the locale, as gettext programs do; the
-    // translations live in the program, built from translations/.
-    if (translator_.load(QLocale(), QStringLiteral("echomesh"), QStringLiteral("_"),
+Translation::Translation(const QLocale& locale) {
+    // The system locale's languages are LANGUAGE's before the locale's, as gettext programs
+    // have them; the translations live in the program, built from translations/.
+    if (translator_.load(locale, QStringLiteral("echomesh"), QStringLiteral("_"),
                          QStringLiteral(":/i18n"))) {
         language_ = translator_.language();
         loaded = &translator_;

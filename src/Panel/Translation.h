@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -13,7 +14,9 @@ namespace echomesh {
 // exists; once installed, Qt's and the panel's as well.
 class Translation {
   public:
-    Translation();
+    Translation() : Translation(QLocale()) {}
+    // The translation for `locale`'s languages rather than the user's.
+    explicit Translation(const QLocale& locale);
     ~Translation();
     Translation(const Translation&) = delete;
     Translation& operator=(const Translation&) = delete;

@@ -135,11 +135,28 @@ class DesktopEndToEnd : public ::testing::Test {
                           .toUtf8());
     }
 
-    // The program run as its own process talks to the private server.
-    QProcessEnvironment programEnvironment() const {
+    // The program run as its own process talks to the private server, in English unless told.
+    QProcessEnvironment programEnvironment(const QString& language = "en") const {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PULSE_SERVER", QString::fromStdString(server->address()));
+        environment.insert("LANGUAGE", language);
+        environment.insert("LC_ALL", "C.UTF-8");
         return environment;
+    }
+
+    struct Result {
+        int status;
+        QString output;
+        QString errors;
+    };
+    // Runs `echomesh ARGUMENTS` to its end.
+    static Result run(const QProcessEnvironment& environment, const QStringList& arguments) {
+        QProcess command;
+        command.setProcessEnvironment(environment);
+        command.start(QStringLiteral(ECHOMESH_PROGRAM), arguments);
+        EXPECT_TRUE(command.waitForFinished(30000));
+        return Result{command.exitCode(), QString::fromUtf8(command.readAllStandardOutput()),
+                      QString::fromUtf8(command.readAllStandardError())};
     }
 
     std::unique_ptr<PrivateSoundServer> server;
@@ -292,19 +309,7 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
 TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     storeTwoTickedOutputs();
     const auto environment = programEnvironment();
-    struct Result {
-        int status;
-        QString output;
-        QString errors;
-    };
-    const auto echomesh = [&](const QStringList& arguments) {
-        QProcess command;
-        command.setProcessEnvironment(environment);
-        command.start(QStringLiteral(ECHOMESH_PROGRAM), arguments);
-        EXPECT_TRUE(command.waitForFinished(30000));
-        return Result{command.exitCode(), QString::fromUtf8(command.readAllStandardOutput()),
-                      QString::fromUtf8(command.readAllStandardError())};
-    };
+    const auto echomesh = [&](const QStringList& arguments) { return run(environment, arguments); };
 
     const auto absent = echomesh({"--status"});
     EXPECT_EQ(absent.status, 1);
@@ -352,6 +357,29 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     EXPECT_EQ(headless.readAllStandardError(),
               "echomesh: cannot reach the X display named by DISPLAY.\n");
 
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+TEST_F(DesktopEndToEnd, WithLanguageGermanTheProgramAnswersInGerman) {
+    storeSettings(R"({"welcomeShown": true})");
+    const auto german = programEnvironment("de");
+    const auto help = run(german, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    // Qt's own lines too, from the system's Qt translations.
+    EXPECT_TRUE(help.output.contains("Optionen:")) << qPrintable(help.output);
+    EXPECT_TRUE(help.output.contains("Diese Hilfe zeigen.")) << qPrintable(help.output);
+    EXPECT_EQ(run(german, {"--status"}).errors, "echomesh: Echomesh läuft nicht.\n");
+
+    QProcess program;
+    program.setProcessEnvironment(german);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor([&] { return run(german, {"--status"}).status == 0; }));
+    EXPECT_EQ(run(german, {"--status"}).output, "Teilen: aus\nAusgewählte Ausgänge: keine\n");
+    // The running program's answer is in its own language.
+    EXPECT_EQ(run(german, {"--share", "on"}).errors,
+              "echomesh: Weniger als zwei der ausgewählten Ausgänge sind angeschlossen; haken "
+              "Sie im Fenster mindestens zwei an.\n");
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
 }
