@@ -33,6 +33,45 @@
     </message>
 </context>
 <context>
+    <name>AppStream</name>
+    <message>
+        <source>Play sound on two or more outputs at once</source>
+        <translation>Ton auf zwei oder mehr Ausgängen zugleich wiedergeben</translation>
+    </message>
+    <message>
+        <source>Echomesh plays your computer&apos;s sound on two or more outputs at the same time: speakers and Bluetooth headphones, a USB DAC and an HDMI monitor.</source>
+        <translation>Echomesh gibt den Ton Ihres Computers auf zwei oder mehr Ausgängen zugleich wieder: Lautsprecher und Bluetooth-Kopfhörer, ein USB-DAC und ein HDMI-Monitor.</translation>
+    </message>
+    <message>
+        <source>Tick the outputs in the panel that drops from its tray icon and switch Share Audio on. Echomesh combines them into one multi-output device and makes it the default output; switching off, or quitting, gives the previous default back.</source>
+        <translation>Haken Sie die Ausgänge im Fenster an, das sich von seinem Symbol im Systembereich öffnet, und schalten Sie „Audio teilen“ ein. Echomesh fasst sie zu einem Mehrfachausgabegerät zusammen und macht es zum Standardausgang; Ausschalten oder Beenden gibt den vorigen Standardausgang zurück.</translation>
+    </message>
+    <message>
+        <source>Watches outputs come and go, and offers to rebuild the mix when one disappears</source>
+        <translation>Achtet auf kommende und gehende Ausgänge und bietet an, den Mix neu aufzubauen, wenn einer verschwindet</translation>
+    </message>
+    <message>
+        <source>Keeps a volume per output</source>
+        <translation>Merkt sich die Lautstärke jedes Ausgangs</translation>
+    </message>
+    <message>
+        <source>Switches sharing with Control+Alt+D, or from scripts with echomesh --toggle</source>
+        <translation>Schaltet das Teilen mit Strg+Alt+D um, oder aus Skripten mit echomesh --toggle</translation>
+    </message>
+    <message>
+        <source>Works with PulseAudio and with PipeWire</source>
+        <translation>Arbeitet mit PulseAudio und mit PipeWire</translation>
+    </message>
+    <message>
+        <source>Three outputs sharing the sound, one of them gone from the list</source>
+        <translation>Drei Ausgänge teilen sich den Ton, einer davon ist aus der Liste verschwunden</translation>
+    </message>
+    <message>
+        <source>The first release: the tray program with its panel, the hot key, start at login, and control from scripts over D-Bus.</source>
+        <translation>Die erste Ausgabe: das Programm im Systembereich mit seinem Fenster, das Tastenkürzel, der Start bei der Anmeldung und die Steuerung aus Skripten über D-Bus.</translation>
+    </message>
+</context>
+<context>
     <name>Autostart</name>
     <message>
         <source>Could not remove %1.</source>
@@ -167,6 +206,29 @@
     <message>
         <source>Support</source>
         <translation>Unterstützen</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopEntry</name>
+    <message>
+        <source>Echomesh</source>
+        <translation>Echomesh</translation>
+    </message>
+    <message>
+        <source>Multi-Output Audio</source>
+        <translation>Mehrfach-Audioausgabe</translation>
+    </message>
+    <message>
+        <source>Play sound on two or more outputs at once</source>
+        <translation>Ton auf zwei oder mehr Ausgängen zugleich wiedergeben</translation>
+    </message>
+    <message>
+        <source>sound;audio;output;speakers;headphones;bluetooth;multi-output;combine;pulseaudio;pipewire;</source>
+        <translation>Ton;Audio;Ausgabe;Ausgang;Lautsprecher;Kopfhörer;Bluetooth;Mehrfachausgabe;zusammenfassen;pulseaudio;pipewire;</translation>
+    </message>
+    <message>
+        <source>Switch Sharing On or Off</source>
+        <translation>Teilen ein- oder ausschalten</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "Shell/AutostartEntry.h"
 
+#include "Runtime/Translation.h"
+
+#include <algorithm>
 #include <sstream>
 
 namespace echomesh {
@@ -67,10 +70,16 @@ std::optional<std::string> AutostartEntry::text(std::string_view executable) {
     if (!exec) {
         return std::nullopt;
     }
+    // The comment the session's settings show beside the entry, in the user's language; a
+    // line break in a translation would end the key early.
+    auto comment = translated("DesktopEntry", "Play sound on two or more outputs at once");
+    std::replace(comment.begin(), comment.end(), '\n', ' ');
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Echomesh\n"
-           "Comment=Play sound on two or more outputs at once\n"
+           "Comment=" +
+           comment +
+           "\n"
            "Exec=" +
            *exec +
            "\n"
