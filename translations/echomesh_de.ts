@@ -552,6 +552,10 @@
         <source>Quit Echomesh</source>
         <translation>Echomesh beenden</translation>
     </message>
+    <message>
+        <source>this desktop shows no system tray; the icon appears once one runs. Until then, echomesh --show opens the panel and Control+Alt+D switches sharing.</source>
+        <translation>dieser Desktop zeigt keinen Systembereich; das Symbol erscheint, sobald einer läuft. Bis dahin öffnet echomesh --show das Fenster, und Strg+Alt+D schaltet das Teilen um.</translation>
+    </message>
 </context>
 <context>
     <name>Units</name>

@@ -18,7 +18,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSystemTrayIcon>
-#include <cstdio>
 
 namespace echomesh {
 
@@ -134,10 +133,11 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Without a tray nothing of the program would be seen: say so, and show the panel.
-        std::fprintf(stderr,
-                     "echomesh: this desktop shows no system tray; the icon appears once one "
-                     "runs. Until then, echomesh --show opens the panel and Control+Alt+D "
-                     "switches sharing.\n");
+        logLine(QCoreApplication::translate(
+                    "Tray", "this desktop shows no system tray; the icon appears once one runs. "
+                            "Until then, echomesh --show opens the panel and Control+Alt+D "
+                            "switches sharing.")
+                    .toStdString());
         delegate_->showPanel();
     }
 }
