@@ -354,6 +354,22 @@
         <source>Switch sharing on or off</source>
         <translation>Teilen ein- oder ausschalten</translation>
     </message>
+    <message>
+        <source>no hot key (%1). Bind echomesh --toggle to a key in the desktop&apos;s settings instead.</source>
+        <translation>kein Tastenkürzel (%1). Legen Sie stattdessen echomesh --toggle in den Einstellungen des Desktops auf eine Taste.</translation>
+    </message>
+    <message>
+        <source>there is no session bus</source>
+        <translation>es gibt keinen Sitzungsbus</translation>
+    </message>
+    <message>
+        <source>no session was given</source>
+        <translation>es wurde keine Sitzung gewährt</translation>
+    </message>
+    <message>
+        <source>the shortcut was declined</source>
+        <translation>das Tastenkürzel wurde abgelehnt</translation>
+    </message>
 </context>
 <context>
     <name>Notifications</name>

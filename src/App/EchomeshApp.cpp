@@ -3,7 +3,6 @@
 #include "Panel/DesktopAppearance.h"
 #include "Platform/ActivationEventMonitors.h"
 #include "Platform/PortalGlobalHotKey.h"
-#include "Platform/UnavailableGlobalHotKey.h"
 #include "Platform/X11EventMonitors.h"
 #include "Platform/X11GlobalHotKey.h"
 #include "Runtime/ProgramLog.h"
@@ -148,12 +147,10 @@ void EchomeshApp::makeHotKeyAndMonitors() {
         hotKey_ = std::make_unique<X11GlobalHotKey>(loop_, *x11_);
     } else {
         monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
-        const auto bus = QDBusConnection::sessionBus();
-        if (PortalGlobalHotKey::available(bus)) {
-            hotKey_ = std::make_unique<PortalGlobalHotKey>(loop_, bus);
-        } else {
-            hotKey_ = std::make_unique<UnavailableGlobalHotKey>(loop_);
-        }
+        // A connection of its own, on which the portal hears the app ID before anything else.
+        hotKey_ = std::make_unique<PortalGlobalHotKey>(
+            loop_, QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("echomesh-hot-key")));
     }
 }
 

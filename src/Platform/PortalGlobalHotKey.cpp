@@ -1,12 +1,12 @@
 #include "Platform/PortalGlobalHotKey.h"
 
+#include "Runtime/ProgramLog.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
-#include <QDBusVariant>
+#include <QDBusPendingCallWatcher>
 
 namespace echomesh {
 
@@ -53,19 +53,6 @@ PortalGlobalHotKey::~PortalGlobalHotKey() {
     unregisterHotKey();
 }
 
-bool PortalGlobalHotKey::available(QDBusConnection bus) {
-    if (!bus.isConnected()) {
-        return false;
-    }
-    auto call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                               QStringLiteral("org.freedesktop.DBus.Properties"),
-                                               QStringLiteral("Get"));
-    call << shortcutsInterface << QStringLiteral("version");
-    // Events go on while it waits: the portal may live in this very process (tests do that).
-    const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::BlockWithGui, 1000);
-    return reply.isValid();
-}
-
 QString PortalGlobalHotKey::nextToken() {
     return QStringLiteral("echomesh%1").arg(++tokens_);
 }
@@ -84,13 +71,52 @@ void PortalGlobalHotKey::callWithResponse(const QString& method, QVariantList ar
     auto call =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
     call.setArguments(arguments);
-    bus_.asyncCall(call);
+    // The answer comes as the signal; the reply itself only tells of a call that failed.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (finished->isError()) {
+                    giveUp(finished->error().message());
+                }
+            });
+}
+
+void PortalGlobalHotKey::giveUp(const QString& why) {
+    if (!problem_.isEmpty()) {
+        return;
+    }
+    problem_ = why;
+    logLine(QCoreApplication::translate(
+                "HotKey", "no hot key (%1). Bind echomesh --toggle to a key in the desktop's "
+                          "settings instead.")
+                .arg(why)
+                .toStdString());
 }
 
 void PortalGlobalHotKey::registerHotKey() {
-    if (!bus_.isConnected() || !session_.isEmpty()) {
+    if (!session_.isEmpty() || !problem_.isEmpty()) {
         return;
     }
+    if (!bus_.isConnected()) {
+        giveUp(QCoreApplication::translate("HotKey", "there is no session bus"));
+        return;
+    }
+    // Named first; a portal without the registry (older, or a sandbox's) answers with an
+    // error, and the session is asked for all the same.
+    auto registration = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+        QStringLiteral("Register"));
+    registration << QString::fromLatin1(appId) << QVariantMap();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(registration), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                createSession();
+            });
+}
+
+void PortalGlobalHotKey::createSession() {
     bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
                  SLOT(activated(QDBusMessage)));
     QVariantMap options;
@@ -101,6 +127,7 @@ void PortalGlobalHotKey::registerHotKey() {
 
 void PortalGlobalHotKey::sessionCreated(uint response, const QVariantMap& results) {
     if (response != 0) {
+        giveUp(QCoreApplication::translate("HotKey", "no session was given"));
         return;
     }
     // A string by the portal's word, an object path from some desktops.
@@ -124,6 +151,9 @@ void PortalGlobalHotKey::sessionCreated(uint response, const QVariantMap& result
 
 void PortalGlobalHotKey::shortcutsBound(uint response, const QVariantMap& /*results*/) {
     bound_ = response == 0;
+    if (!bound_) {
+        giveUp(QCoreApplication::translate("HotKey", "the shortcut was declined"));
+    }
 }
 
 void PortalGlobalHotKey::activated(const QDBusMessage& message) {

@@ -13,24 +13,27 @@ namespace echomesh {
 
 // Control+Alt+D through the desktop portal's global shortcuts (Wayland desktops that offer
 // them): a session with one shortcut, which the desktop may let the user confirm or rebind.
-// Every step is asynchronous; a refusal anywhere leaves the program without a hot key.
+// Newer portals want a program outside a sandbox to name its app ID first, before any other
+// portal call on its connection; so the hot key gets a connection of its own, and names it
+// there, where the portal has a registry. Every step is asynchronous; a portal without global
+// shortcuts, or a refusal anywhere, leaves the program without a hot key, and says why once.
 class PortalGlobalHotKey final : public QObject, public GlobalHotKey {
     Q_OBJECT
 
   public:
     static constexpr const char* shortcutId = "toggle-sharing";
+    static constexpr const char* appId = "com.echomesh.Echomesh";
 
     PortalGlobalHotKey(MainLoop& mainLoop, QDBusConnection bus);
     ~PortalGlobalHotKey() override;
-
-    // Whether the bus has a portal that offers global shortcuts.
-    static bool available(QDBusConnection bus);
 
     void registerHotKey() override;
     void unregisterHotKey() override;
 
     // Whether the shortcut is bound and presses arrive.
     bool isBound() const { return bound_; }
+    // Why there is no hot key, once the portal said so; empty while there is hope.
+    QString problem() const { return problem_; }
 
   private slots:
     void sessionCreated(uint response, const QVariantMap& results);
@@ -42,10 +45,14 @@ class PortalGlobalHotKey final : public QObject, public GlobalHotKey {
     // Calls a portal method whose answer comes as the Response signal of a request object,
     // listening on that object before the call so that the answer cannot be missed.
     void callWithResponse(const QString& method, QVariantList arguments, const char* slot);
+    void createSession();
+    // Gives up on the hot key, and says so.
+    void giveUp(const QString& why);
     QString nextToken();
 
     QDBusConnection bus_;
     QString session_;
+    QString problem_;
     bool bound_ = false;
     unsigned tokens_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QTest>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -22,8 +23,9 @@ const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
-// The desktop portal's global shortcuts as a desktop offers them: sessions, bindings, and the
-// Activated signal when the user presses a bound shortcut.
+// The desktop portal's global shortcuts as a desktop offers them: the registry of app IDs,
+// sessions, bindings, and the Activated signal when the user presses a bound shortcut. What a
+// portal may lack, or insist on, is switched by its fields.
 class FakePortal final : public QDBusVirtualObject {
   public:
     explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -32,8 +34,19 @@ class FakePortal final : public QDBusVirtualObject {
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const auto member = message.member();
-        if (member == QLatin1String("Get")) {
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(1U))));
+        calls.push_back(member.toStdString());
+        if (member == QLatin1String("Register")) {
+            if (!hasRegistry) {
+                return false;
+            }
+            registered.push_back(message.arguments().at(0).toString().toStdString());
+            connection.send(message.createReply());
+        } else if (!hasGlobalShortcuts) {
+            return false;
+        } else if (member == QLatin1String("CreateSession") && wantsAppId && registered.empty()) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                                         QStringLiteral("An app id is required")));
         } else if (member == QLatin1String("CreateSession")) {
             const auto options = qdbus_cast<QVariantMap>(message.arguments().at(0));
             session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
@@ -74,9 +87,15 @@ class FakePortal final : public QDBusVirtualObject {
     }
 
     QString session;
+    std::vector<std::string> calls;
+    std::vector<std::string> registered;
     std::vector<std::string> bound;
     std::vector<std::string> closed;
     uint bindingResponse = 0;
+    bool hasRegistry = true;
+    bool hasGlobalShortcuts = true;
+    // As portals from 1.21 are: no session for a program that has not named itself.
+    bool wantsAppId = false;
 
   private:
     static QString senderPart(const QDBusMessage& message) {
@@ -118,11 +137,13 @@ class Portal : public testing::PrivateBusTest {
         ASSERT_TRUE(serviceBus->registerService(portalService));
     }
 
+    // Registers the hot key and waits until it is bound, or given up.
     void registerHotKey() {
         hotKey = std::make_unique<PortalGlobalHotKey>(loop, *programBus);
         hotKey->action = [this] { presses.push_back(++pressCount); };
         hotKey->registerHotKey();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->bound.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !portal->bound.empty() || !hotKey->problem().isEmpty(); }, 5000));
         QTest::qWait(50); // the Response of the binding
     }
 
@@ -134,11 +155,11 @@ class Portal : public testing::PrivateBusTest {
 };
 
 TEST_F(Portal, BindsTheShortcutAndRunsTheActionOncePerActivationInOrder) {
-    EXPECT_FALSE(PortalGlobalHotKey::available(*programBus));
     offerPortal();
-    EXPECT_TRUE(PortalGlobalHotKey::available(*programBus));
-
     registerHotKey();
+    // The app ID before anything else on the connection.
+    EXPECT_THAT(portal->calls, ElementsAre("Register", "CreateSession", "BindShortcuts"));
+    EXPECT_THAT(portal->registered, ElementsAre(PortalGlobalHotKey::appId));
     EXPECT_THAT(portal->bound, ElementsAre("toggle-sharing CTRL+ALT+d"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hotKey->isBound(); }, 5000));
 
@@ -158,6 +179,54 @@ TEST_F(Portal, BindsTheShortcutAndRunsTheActionOncePerActivationInOrder) {
     portal->activate(portal->session, QStringLiteral("toggle-sharing"));
     QTest::qWait(50);
     EXPECT_EQ(presses.size(), 2U);
+}
+
+TEST_F(Portal, APortalWithoutTheRegistryOrWantingTheAppIdStillGivesTheHotKey) {
+    offerPortal();
+    portal->wantsAppId = true;
+    registerHotKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hotKey->isBound(); }, 5000));
+
+    hotKey.reset();
+    portal->hasRegistry = false;
+    portal->wantsAppId = false;
+    portal->registered.clear();
+    portal->bound.clear();
+    registerHotKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hotKey->isBound(); }, 5000));
+}
+
+TEST_F(Portal, WhereThePortalCannotBindThereIsNoHotKeyAndItSaysWhy) {
+    const struct {
+        const char* name;
+        std::function<void(FakePortal&)> portal;
+        const char* problem;
+    } cases[] = {
+        {"no portal", nullptr, ""},
+        {"no global shortcuts", [](FakePortal& fake) { fake.hasGlobalShortcuts = false; }, ""},
+        {"an app ID wanted, no registry",
+         [](FakePortal& fake) {
+             fake.hasRegistry = false;
+             fake.wantsAppId = true;
+         },
+         "An app id is required"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        if (testCase.portal) {
+            portal = std::make_unique<FakePortal>(*serviceBus);
+            testCase.portal(*portal);
+            offerPortal();
+        }
+        registerHotKey();
+        EXPECT_FALSE(hotKey->isBound());
+        EXPECT_FALSE(hotKey->problem().isEmpty());
+        EXPECT_TRUE(hotKey->problem().contains(QString::fromLatin1(testCase.problem)))
+            << hotKey->problem().toStdString();
+        hotKey.reset();
+        serviceBus->unregisterService(portalService);
+        serviceBus->unregisterObject(portalPath, QDBusConnection::UnregisterTree);
+    }
 }
 
 TEST_F(Portal, ARefusedBindingLeavesNoHotKey) {
