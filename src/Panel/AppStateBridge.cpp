@@ -34,7 +34,7 @@ bool shapesRows(AppState::Field field) {
 AppStateBridge::AppStateBridge(AppState& state, AudioDeviceManager& manager,
                                DefaultsStore& defaults, NotificationCenter& center, QObject* parent)
     : QObject(parent), state_(state), manager_(manager), defaults_(defaults), devices_(this),
-      sizeObserver_(center), shown_(worked()),
+      sizeObserver_(center), shown_(shownNow()),
       observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })) {
     updateDevices();
 }
@@ -50,7 +50,7 @@ void AppStateBridge::stateChanged(AppState::Field field) {
     update();
 }
 
-AppStateBridge::Shown AppStateBridge::worked() const {
+AppStateBridge::Shown AppStateBridge::shownNow() const {
     Shown now;
     for (const auto& uid : state_.selectedUIDs()) {
         now.selectedUIDs.push_back(text(uid));
@@ -91,7 +91,7 @@ AppStateBridge::Shown AppStateBridge::worked() const {
 }
 
 void AppStateBridge::update() {
-    auto now = worked();
+    auto now = shownNow();
     std::vector<void (AppStateBridge::*)()> changes;
     const auto take = [&changes](auto& shown, auto& value, void (AppStateBridge::*signal)()) {
         if (!(shown == value)) {

@@ -133,7 +133,8 @@ class AppStateBridge : public QObject {
     };
 
     void stateChanged(AppState::Field field);
-    Shown worked() const;
+    // What the properties show for the state as it is now.
+    Shown shownNow() const;
     // Takes the state as it is now, and tells of each property whose value is new.
     void update();
     void updateDevices();
