@@ -71,7 +71,7 @@ std::optional<BatteryText> batteryText(std::optional<float> level) {
     if (!number) {
         return BatteryText{noNumber, false};
     }
-    return BatteryText{filledIn(translated("Units", "%1%"), {*number}), *level < 20};
+    return BatteryText{percentSign(*number), *level < 20};
 }
 
 bool showsVolumeLine(const DeviceRowInputs& row) {

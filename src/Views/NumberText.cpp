@@ -44,9 +44,13 @@ std::optional<std::string> truncatedInteger(double value) {
     return text;
 }
 
+std::string percentSign(std::string_view number) {
+    return filledIn(translated("Units", "%1%"), {number});
+}
+
 std::string percentText(float fraction) {
     const auto number = truncatedInteger(static_cast<double>(fraction * 100.0F));
-    return number ? filledIn(translated("Units", "%1%"), {*number}) : std::string(noNumber);
+    return number ? percentSign(*number) : std::string(noNumber);
 }
 
 } // namespace echomesh

@@ -18,6 +18,9 @@ std::string kilohertzText(double hertz);
 // `value` truncated toward zero, written as "%lld"; none when it is not finite or does not fit.
 std::optional<std::string> truncatedInteger(double value);
 
+// A whole number of percent as the user's language writes it: "50%", in German "50 %".
+std::string percentSign(std::string_view number);
+
 // A 32-bit fraction from 0 to 1 as "50%", multiplied in 32-bit arithmetic as the value is held
 // (so 0.01 shows 1%) and truncated; the em dash when there is no number.
 std::string percentText(float fraction);

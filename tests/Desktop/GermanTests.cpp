@@ -28,14 +28,12 @@ class German : public PanelTest {
     Translation translation{QLocale(QLocale::German, QLocale::Germany)};
 };
 
-std::vector<std::string> textsOf(QQuickItem* item) {
+std::vector<std::string> textsOf(QQuickItem* root) {
     std::vector<std::string> texts;
-    if (item->inherits("QQuickText") && item->isVisible()) {
-        texts.push_back(item->property("text").toString().toStdString());
-    }
-    for (auto* child : item->childItems()) {
-        const auto below = textsOf(child);
-        texts.insert(texts.end(), below.begin(), below.end());
+    for (auto* item : itemsUnder(root, isText)) {
+        if (item->isVisible()) {
+            texts.push_back(item->property("text").toString().toStdString());
+        }
     }
     return texts;
 }

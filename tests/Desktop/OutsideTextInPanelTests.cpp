@@ -40,22 +40,11 @@ class Listener {
     int port_ = 0;
 };
 
-void collectTexts(QQuickItem* item, std::vector<QQuickItem*>& texts) {
-    if (item->inherits("QQuickText")) {
-        texts.push_back(item);
-    }
-    for (auto* child : item->childItems()) {
-        collectTexts(child, texts);
-    }
-}
-
 class OutsideText : public PanelTest {
   protected:
     std::vector<QQuickItem*> visibleTexts() const {
-        std::vector<QQuickItem*> all;
-        collectTexts(view->rootObject(), all);
         std::vector<QQuickItem*> shown;
-        for (auto* text : all) {
+        for (auto* text : itemsUnder(view->rootObject(), isText)) {
             if (text->isVisible() && !text->property("text").toString().isEmpty()) {
                 shown.push_back(text);
             }
@@ -140,9 +129,7 @@ TEST_F(OutsideText, NoSceneShowsTextThatCouldBeReadAsMarkup) {
     for (const auto& scene : previewScenes()) {
         const ScenePanel panel(scene);
         ASSERT_EQ(panel.view.status(), QQuickView::Ready) << scene.name;
-        std::vector<QQuickItem*> texts;
-        collectTexts(panel.view.rootObject(), texts);
-        for (auto* text : texts) {
+        for (auto* text : itemsUnder(panel.view.rootObject(), isText)) {
             EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText)
                 << scene.name << ": " << text->property("text").toString().toStdString();
         }

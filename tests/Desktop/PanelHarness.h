@@ -16,6 +16,24 @@
 
 namespace echomesh::testing {
 
+// Every item under `item`, itself included, that `wanted` picks, in the order they are drawn.
+template <typename Predicate>
+std::vector<QQuickItem*> itemsUnder(QQuickItem* item, const Predicate& wanted) {
+    std::vector<QQuickItem*> found;
+    if (wanted(item)) {
+        found.push_back(item);
+    }
+    for (auto* child : item->childItems()) {
+        const auto below = itemsUnder(child, wanted);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+inline bool isText(const QQuickItem* item) {
+    return item->inherits("QQuickText");
+}
+
 // The panel's QML over a scripted world, in an off-screen window. Whatever QML warns about
 // while the test runs fails it.
 class PanelTest : public ::testing::Test {

@@ -96,10 +96,10 @@ class PseudoLocale : public PanelTest {
 
     // Every text and mark on screen, where it is drawn; fails for a text that is cut off.
     static std::vector<ShownItem> shownItems(QQuickItem* root, const std::string& scene) {
-        std::vector<QQuickItem*> all;
-        collect(root, all);
         std::vector<ShownItem> items;
         const QRectF panel(0, 0, root->width(), root->height());
+        const auto all =
+            itemsUnder(root, [](const QQuickItem* item) { return isText(item) || isMark(item); });
         for (auto* item : all) {
             const bool mark = isMark(item);
             const auto text = mark ? QString() : item->property("text").toString();
@@ -145,15 +145,6 @@ class PseudoLocale : public PanelTest {
     }
 
   private:
-    static void collect(QQuickItem* item, std::vector<QQuickItem*>& texts) {
-        if (item->inherits("QQuickText") || isMark(item)) {
-            texts.push_back(item);
-        }
-        for (auto* child : item->childItems()) {
-            collect(child, texts);
-        }
-    }
-
     // Where a text item draws its text, by its content size and its alignment.
     static QRectF paintedRect(const QQuickItem* item) {
         const auto width = item->property("contentWidth").toReal();
