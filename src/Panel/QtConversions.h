@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Views/Color.h"
+#include "Views/Geometry.h"
 
 #include <QColor>
 #include <QQuickItem>
+#include <QRect>
 #include <QString>
 
 namespace echomesh {
@@ -15,6 +17,11 @@ inline QColor toQColor(const Color& color) {
 
 inline Color fromQColor(const QColor& color) {
     return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+}
+
+inline Rect toRect(const QRect& rect) {
+    return {{static_cast<double>(rect.x()), static_cast<double>(rect.y())},
+            {static_cast<double>(rect.width()), static_cast<double>(rect.height())}};
 }
 
 // An item by object name, through the visual tree: a list's delegates are no QObject children.

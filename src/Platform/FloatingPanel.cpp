@@ -51,9 +51,7 @@ void FloatingPanel::orderFrontRegardless() {
 }
 
 Rect FloatingPanel::frame() const {
-    const auto geometry = view_.geometry();
-    return {{static_cast<double>(geometry.x()), static_cast<double>(geometry.y())},
-            {static_cast<double>(geometry.width()), static_cast<double>(geometry.height())}};
+    return toRect(view_.geometry());
 }
 
 void FloatingPanel::setFrame(Rect frame) {

@@ -1,8 +1,11 @@
 #include "Platform/QtScreens.h"
 
+#include "Panel/QtConversions.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace echomesh {
@@ -10,6 +13,25 @@ namespace echomesh {
 Point QtScreens::mouseLocation() const {
     const auto position = QCursor::pos();
     return {static_cast<double>(position.x()), static_cast<double>(position.y())};
+}
+
+bool QtScreens::knowsPointer() const {
+    return QGuiApplication::platformName() != QStringLiteral("wayland");
+}
+
+std::vector<ScreenArea> QtScreens::screenAreas() const {
+    // X11 tray hosts speak device pixels; Wayland ones the compositor's logical pixels.
+    const bool devicePixels = QGuiApplication::platformName() == QStringLiteral("xcb");
+    auto screens = QGuiApplication::screens();
+    std::stable_partition(screens.begin(), screens.end(), [](const QScreen* screen) {
+        return screen == QGuiApplication::primaryScreen();
+    });
+    std::vector<ScreenArea> areas;
+    for (const auto* screen : screens) {
+        areas.push_back({toRect(screen->geometry()), toRect(screen->availableGeometry()),
+                         devicePixels ? screen->devicePixelRatio() : 1.0});
+    }
+    return areas;
 }
 
 std::optional<Rect> QtScreens::visibleFrameAt(Point point) const {
@@ -23,9 +45,7 @@ std::optional<Rect> QtScreens::visibleFrameAt(Point point) const {
     if (screen == nullptr) {
         return std::nullopt;
     }
-    const auto area = screen->availableGeometry();
-    return Rect{{static_cast<double>(area.x()), static_cast<double>(area.y())},
-                {static_cast<double>(area.width()), static_cast<double>(area.height())}};
+    return toRect(screen->availableGeometry());
 }
 
 } // namespace echomesh

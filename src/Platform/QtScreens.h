@@ -8,6 +8,8 @@ namespace echomesh {
 class QtScreens final : public Screens {
   public:
     Point mouseLocation() const override;
+    bool knowsPointer() const override;
+    std::vector<ScreenArea> screenAreas() const override;
     std::optional<Rect> visibleFrameAt(Point point) const override;
 };
 

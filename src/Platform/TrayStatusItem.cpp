@@ -1,5 +1,6 @@
 #include "Platform/TrayStatusItem.h"
 
+#include "Panel/QtConversions.h"
 #include "Platform/TitleIconEngine.h"
 
 #include <QCoreApplication>
@@ -40,8 +41,7 @@ std::optional<Rect> TrayStatusItem::buttonFrame() const {
     if (geometry.isEmpty()) {
         return std::nullopt;
     }
-    return Rect{{static_cast<double>(geometry.x()), static_cast<double>(geometry.y())},
-                {static_cast<double>(geometry.width()), static_cast<double>(geometry.height())}};
+    return toRect(geometry);
 }
 
 void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {

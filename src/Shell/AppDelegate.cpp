@@ -76,11 +76,11 @@ void AppDelegate::hotKeyAction() {
     }
 }
 
-void AppDelegate::togglePanel() {
+void AppDelegate::togglePanel(std::optional<Point> clickPoint) {
     if (platform_.panel.isVisible()) {
         closePanel();
     } else if (!closedByIconClick()) {
-        showPanel();
+        showPanel(clickPoint);
     }
 }
 
@@ -91,8 +91,11 @@ bool AppDelegate::closedByIconClick() const {
            mainLoop_.now() - *outsideCloseTime_ < iconClickWindow;
 }
 
-void AppDelegate::showPanel() {
-    pointerAnchor_ = Rect{platform_.screens.mouseLocation(), {}};
+void AppDelegate::showPanel(std::optional<Point> clickPoint) {
+    const auto& screens = platform_.screens;
+    trayAnchor_ = TrayAnchor::resolve(
+        clickPoint, screens.knowsPointer() ? std::optional(screens.mouseLocation()) : std::nullopt,
+        screens.screenAreas());
     repositionPanel();
     platform_.panel.orderFrontRegardless();
     mainLoop_.postAfter(monitorDelay, [weak = std::weak_ptr<AppDelegate*>(lifetime_)] {
@@ -140,9 +143,12 @@ void AppDelegate::closePanel() {
 }
 
 void AppDelegate::repositionPanel() {
-    const auto anchor = platform_.statusItem.buttonFrame().value_or(pointerAnchor_);
-    const Point anchorPoint{anchor.maxX(), anchor.midY()};
-    const auto visible = platform_.screens.visibleFrameAt(anchorPoint);
+    auto anchor = Rect{trayAnchor_.point, {}};
+    auto visible = trayAnchor_.visibleFrame;
+    if (const auto icon = platform_.statusItem.buttonFrame()) {
+        anchor = *icon;
+        visible = platform_.screens.visibleFrameAt({icon->maxX(), icon->midY()});
+    }
     if (visible) {
         platform_.panel.setMaximumHeight(PanelPlacement::maximumHeight(*visible));
     }

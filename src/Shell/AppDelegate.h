@@ -44,8 +44,9 @@ class AppDelegate {
     void applicationWillTerminate();
 
     void updateIcon();
-    void togglePanel();
-    void showPanel();
+    // `clickPoint`: where the tray host says the icon was clicked, in its own pixels.
+    void togglePanel(std::optional<Point> clickPoint = std::nullopt);
+    void showPanel(std::optional<Point> clickPoint = std::nullopt);
     void closePanel();
     void repositionPanel();
     void handleSizeChange(const Notification& notification);
@@ -70,8 +71,8 @@ class AppDelegate {
     AppState* appState_ = nullptr;
     std::optional<EventMonitors::Token> eventMonitor_;
     Size currentContentSize_ = initialContentSize;
-    // Where the panel hangs when the tray tells no icon geometry: the pointer at showing.
-    Rect pointerAnchor_;
+    // Where the panel hangs when the tray tells no icon geometry, worked out at showing.
+    TrayAnchor trayAnchor_;
     std::optional<MainLoop::TimePoint> outsideCloseTime_;
     std::vector<NotificationCenter::ObserverToken> observers_;
     // Delayed steps and the monitor hold the delegate weakly through this.

@@ -2,10 +2,12 @@
 
 #include "Views/Geometry.h"
 #include "Views/StatusTitle.h"
+#include "Views/TrayAnchor.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace echomesh {
 
@@ -51,6 +53,10 @@ class Screens {
     virtual ~Screens() = default;
 
     virtual Point mouseLocation() const = 0;
+    // Whether `mouseLocation` is current: a Wayland program learns it only inside its windows.
+    virtual bool knowsPointer() const = 0;
+    // Every screen, the primary one first.
+    virtual std::vector<ScreenArea> screenAreas() const = 0;
     // The usable area (without panels and docks) of the screen that holds `point`, if any.
     virtual std::optional<Rect> visibleFrameAt(Point point) const = 0;
 };

@@ -11,9 +11,12 @@ Rect PanelPlacement::frame(Rect anchor, Size size, std::optional<Rect> visibleFr
         size.height = std::min(size.height, maximumHeight(*visibleFrame));
         x = std::min(x, visibleFrame->maxX() - size.width - screenMargin);
         x = std::max(x, visibleFrame->minX() + screenMargin);
+        // An anchor on the bar itself (a click point) hangs the panel off the bar's edge.
         if (anchor.midY() > visibleFrame->midY()) {
-            y = std::max(anchor.minY() - gap - size.height, visibleFrame->minY() + screenMargin);
+            y = std::min(anchor.minY(), visibleFrame->maxY()) - gap - size.height;
+            y = std::max(y, visibleFrame->minY() + screenMargin);
         } else {
+            y = std::max(y, visibleFrame->minY() + gap);
             y = std::min(y, visibleFrame->maxY() - screenMargin - size.height);
         }
     }

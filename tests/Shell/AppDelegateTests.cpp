@@ -154,7 +154,24 @@ TEST_F(AppDelegateTest, WithoutIconGeometryThePanelHangsFromThePointer) {
     shell.screens.mouse = {10, 300}; // moving away does not drag the panel along
     center.post(popoverSizeChanged, Size{320, 400});
 
-    EXPECT_EQ(shell.panel.currentFrame, (Rect{{180, 14}, {320, 400}}));
+    // Off the bar's edge: the pointer lies on the bar above the 24 px work area.
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{180, 28}, {320, 400}}));
+}
+
+TEST_F(AppDelegateTest, WithoutIconGeometryTheHostsClickPointPlacesThePanel) {
+    launch();
+    shell.statusItem.frame.reset();
+    shell.screens.mouse = {100, 300};
+
+    // The click point wins over the pointer when it lies on a screen; the work area starts at 24.
+    delegate.togglePanel(Point{600, 12});
+    EXPECT_EQ(shell.panel.currentFrame.origin, (Point{280, 28}));
+    delegate.togglePanel();
+
+    // Where the pointer is unknown (Wayland) and the host says nothing: the screen's top right.
+    shell.screens.pointerKnown = false;
+    delegate.togglePanel(Point{0, 0});
+    EXPECT_EQ(shell.panel.currentFrame.origin, (Point{474, 28}));
 }
 
 TEST_F(AppDelegateTest, ToggleTwiceWithinTheDelayLeavesNoMonitor) {

@@ -50,9 +50,17 @@ class FakePanelWindow final : public PanelWindow {
 class FakeScreens final : public Screens {
   public:
     Point mouseLocation() const override { return mouse; }
+    bool knowsPointer() const override { return pointerKnown; }
+    std::vector<ScreenArea> screenAreas() const override {
+        if (!visibleFrame) {
+            return {};
+        }
+        return {{{{0, 0}, {800, 600}}, *visibleFrame}};
+    }
     std::optional<Rect> visibleFrameAt(Point) const override { return visibleFrame; }
 
     Point mouse;
+    bool pointerKnown = true;
     std::optional<Rect> visibleFrame = Rect{{0, 24}, {800, 576}};
 };
 
