@@ -16,7 +16,6 @@
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QSystemTrayIcon>
 
 namespace echomesh {
 
@@ -76,7 +75,7 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
 
     appearance_ = std::make_unique<AppearancePortal>(QDBusConnection::sessionBus(),
                                                      DesktopAppearance::instance());
-    tray_ = std::make_unique<TrayStatusItem>();
+    tray_ = std::make_unique<TrayStatusItem>(QDBusConnection::sessionBus());
     // A settings file that could not be read or written: said once, where it happened.
     defaults_.setProblemHandler([this](const QString& message) {
         logLine(message.toStdString());
@@ -84,7 +83,12 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
             QCoreApplication::translate("Notifications", "Echomesh \u2014 Settings").toStdString(),
             message.toStdString(), false, "settings"});
     });
-    connect(tray_.get(), &TrayStatusItem::clicked, this, [this] { delegate_->togglePanel(); });
+    connect(tray_.get(), &TrayStatusItem::clicked, this, [this](std::optional<Point> clickPoint) {
+        panel_->setActivationToken(tray_->takeActivationToken());
+        delegate_->togglePanel(clickPoint);
+    });
+    connect(tray_.get(), &TrayStatusItem::secondaryClicked, this,
+            [this] { delegate_->hotKeyAction(); });
     connect(tray_.get(), &TrayStatusItem::showPanelRequested, this,
             [this] { delegate_->showPanel(); });
     connect(tray_.get(), &TrayStatusItem::quitRequested, qApp, &QCoreApplication::quit,
@@ -129,8 +133,7 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (const auto size = bridge_->reportedSize(); size != Size{}) {
         delegate_->handleSizeChange({popoverSizeChanged, size});
     }
-    tray_->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!tray_->show()) {
         // Without a tray nothing of the program would be seen: say so, and show the panel.
         logLine(QCoreApplication::translate(
                     "Tray", "this desktop shows no system tray; the icon appears once one runs. "

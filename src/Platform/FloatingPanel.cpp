@@ -42,11 +42,17 @@ void FloatingPanel::orderFrontRegardless() {
         const auto window = fromQColor(QGuiApplication::palette().color(QPalette::Window));
         view_.setColor(toQColor(backdrop(DesktopAppearance::instance().appearance(), window)));
     }
+    // Qt's Wayland shell hands the token to the compositor as it shows or activates the window.
+    const auto token = std::exchange(activationToken_, QString());
+    if (!onX11_ && !token.isEmpty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    }
     view_.show();
     view_.raise();
     if (!onX11_) {
         // Without a way to watch clicks elsewhere, losing the focus is what closes the panel.
         view_.requestActivate();
+        qunsetenv("XDG_ACTIVATION_TOKEN");
     }
 }
 

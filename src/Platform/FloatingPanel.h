@@ -28,6 +28,10 @@ class FloatingPanel final : public QObject, public PanelWindow {
     void setFrame(Rect frame) override;
     void setMaximumHeight(double height) override;
 
+    // Lets the next showing take the focus on Wayland, where the compositor wants proof that
+    // the user asked for it; used once.
+    void setActivationToken(const QString& token) { activationToken_ = token; }
+
     QQuickView& view() { return view_; }
 
   signals:
@@ -39,6 +43,7 @@ class FloatingPanel final : public QObject, public PanelWindow {
     QQuickView view_;
     bool onX11_;
     std::function<bool()> compositorRunning_;
+    QString activationToken_;
 };
 
 } // namespace echomesh

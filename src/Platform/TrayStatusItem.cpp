@@ -7,7 +7,8 @@
 
 namespace echomesh {
 
-TrayStatusItem::TrayStatusItem(QObject* parent) : QObject(parent) {
+TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
+    : QObject(parent), item_(menu_, std::move(bus)) {
     connect(menu_.addAction(QCoreApplication::translate("Tray", "Show Panel")), &QAction::triggered,
             this, &TrayStatusItem::showPanelRequested);
     shareAudio_ = menu_.addAction(QCoreApplication::translate("Tray", "Share Audio"));
@@ -26,19 +27,47 @@ TrayStatusItem::TrayStatusItem(QObject* parent) : QObject(parent) {
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {
-                    emit clicked();
+                    emit clicked(std::nullopt);
+                } else if (reason == QSystemTrayIcon::MiddleClick) {
+                    emit secondaryClicked();
                 }
             });
+    connect(&item_, &StatusNotifierItem::activated, this, [this](QPoint point) {
+        emit clicked(Point{static_cast<double>(point.x()), static_cast<double>(point.y())});
+    });
+    connect(&item_, &StatusNotifierItem::secondaryActivated, this,
+            &TrayStatusItem::secondaryClicked);
+    // A tray host that comes after the program shows our own item; Qt's would stay hidden.
+    connect(&item_, &StatusNotifierItem::registeredChanged, this, [this](bool registered) {
+        if (registered) {
+            icon_.hide();
+        }
+    });
+}
+
+bool TrayStatusItem::show() {
+    if (item_.watcherPresent()) {
+        return true;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return false;
+    }
+    icon_.show();
+    return true;
 }
 
 void TrayStatusItem::setTitle(const StatusTitle& title) {
-    icon_.setIcon(QIcon(new TitleIconEngine(title)));
-    icon_.setToolTip(QString::fromStdString(title.text));
+    const QIcon icon(new TitleIconEngine(title));
+    const auto text = QString::fromStdString(title.text);
+    icon_.setIcon(icon);
+    icon_.setToolTip(text);
+    item_.setIcon(icon);
+    item_.setToolTip(text);
 }
 
 std::optional<Rect> TrayStatusItem::buttonFrame() const {
     const auto geometry = icon_.geometry();
-    if (geometry.isEmpty()) {
+    if (!icon_.isVisible() || geometry.isEmpty()) {
         return std::nullopt;
     }
     return toRect(geometry);

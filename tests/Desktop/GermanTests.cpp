@@ -49,7 +49,8 @@ TEST_F(German, ThePanelTheMenuAndTheCoresTextsAreGerman) {
                                   "Kabelgebunden", "IM MIX"}));
     }
 
-    TrayStatusItem tray;
+    // On no bus at all: the menu is what is read here.
+    TrayStatusItem tray(QDBusConnection(QStringLiteral("none")));
     std::vector<std::string> menu;
     for (auto* action : tray.icon().contextMenu()->actions()) {
         menu.push_back(action->text().toStdString());

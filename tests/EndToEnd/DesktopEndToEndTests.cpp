@@ -2,7 +2,7 @@
 // and a private PulseAudio server with null-sink outputs, driven by real clicks and key presses.
 
 #include "App/EchomeshApp.h"
-#include "EndToEnd/FakeStatusNotifierWatcher.h"
+#include "Desktop/FakeStatusNotifierWatcher.h"
 #include "EndToEnd/PropertiesSpy.h"
 #include "Panel/QtConversions.h"
 #include "Support/PrivateSoundServer.h"
@@ -384,7 +384,7 @@ TEST_F(DesktopEndToEnd, WithLanguageGermanTheProgramAnswersInGerman) {
     EXPECT_TRUE(program.waitForFinished(10000));
 }
 
-TEST_F(DesktopEndToEnd, UnderAStatusNotifierTrayThePanelHangsFromThePointer) {
+TEST_F(DesktopEndToEnd, UnderAStatusNotifierTrayThePanelHangsFromTheHostsClickPoint) {
     FakeStatusNotifierWatcher watcher;
     ASSERT_TRUE(watcher.offer());
     storeTwoTickedOutputs();
@@ -394,8 +394,8 @@ TEST_F(DesktopEndToEnd, UnderAStatusNotifierTrayThePanelHangsFromThePointer) {
     ASSERT_TRUE(waitFor([&] { return !watcher.registered.isEmpty(); }))
         << "the program did not register its tray item";
 
-    // The host reports a click; the panel hangs from where the pointer is.
-    xdotool({"mousemove", "700", "12"});
+    // The host reports a click and where it was; the pointer has moved on since.
+    xdotool({"mousemove", "100", "300"});
     watcher.activate(watcher.registered.first(), 700, 12);
     const auto panelGeometry = [] {
         QProcess search;
