@@ -5,7 +5,9 @@
 #include "Platform/ControlClient.h"
 #include "Platform/ControlService.h"
 #include "Platform/UnixSignals.h"
+#include "Runtime/ProgramLog.h"
 #include "Runtime/Translation.h"
+#include "Shell/PanelMode.h"
 #include "Shell/RemoteControl.h"
 
 #include <QApplication>
@@ -59,6 +61,17 @@ std::optional<QString> displayProblem() {
     }
     return commandLineText(
         echomesh::translated("CommandLine", "cannot reach the X display named by DISPLAY."));
+}
+
+// What the session offers the panel, from the environment.
+echomesh::PanelModeChoice choosePanelMode() {
+    echomesh::PanelSession session;
+    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    session.x11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    session.qtPlatform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    session.swaySocket = !qEnvironmentVariableIsEmpty("SWAYSOCK");
+    session.requested = qEnvironmentVariable("ECHOMESH_PANEL").trimmed().toLower().toStdString();
+    return echomesh::PanelModeChoice::choose(session);
 }
 
 } // namespace
@@ -169,6 +182,11 @@ int main(int argc, char** argv) {
         printError(*problem);
         return EXIT_FAILURE;
     }
+    // How the panel shows is settled before Qt picks its platform: one mode runs on XWayland.
+    const auto panelMode = choosePanelMode();
+    if (panelMode.needsX11Platform) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     // Nothing in the panel takes typed text: an input method would only load its plugins, and
     // on a Wayland session without a keyboard Qt 6.4 crashes while the panel loads with one.
     if (qEnvironmentVariableIsEmpty("QT_IM_MODULE")) {
@@ -183,6 +201,12 @@ int main(int argc, char** argv) {
 
     echomesh::EchomeshOptions options;
     options.demo = parser.isSet(demo);
+    options.panelMode = panelMode.mode;
+    // Where there was a choice, or a wish, say what became of it.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("ECHOMESH_PANEL")) {
+        echomesh::logLine(panelMode.explanation);
+    }
 
     echomesh::ControlService service(serviceName);
     const auto claim = service.claim();

@@ -2,6 +2,7 @@
 
 #include "Panel/DesktopAppearance.h"
 #include "Platform/ActivationEventMonitors.h"
+#include "Platform/BackdropEventMonitors.h"
 #include "Platform/PortalGlobalHotKey.h"
 #include "Platform/X11EventMonitors.h"
 #include "Platform/X11GlobalHotKey.h"
@@ -120,10 +121,28 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         x11_ = X11Connection::open();
     }
+    auto mode = options_.panelMode;
+    // Qt on another platform than asked for (offscreen, say): a window that takes the focus.
+    if (!x11_ && (mode == PanelMode::x11 || mode == PanelMode::xwaylandBackdrop)) {
+        mode = PanelMode::focusWindow;
+    }
+    if (mode == PanelMode::swayWindow) {
+        sway_ = SwayIpc::connect();
+        if (!sway_) {
+            logLine(QCoreApplication::translate(
+                        "Panel", "sway's IPC socket does not answer; the panel shows where sway "
+                                 "puts it.")
+                        .toStdString());
+            mode = PanelMode::focusWindow;
+        }
+        screens_.useSway(sway_.get());
+    }
     panel_ = std::make_unique<FloatingPanel>(
-        *bridge_, x11_ != nullptr, [this] { return x11_ == nullptr || x11_->compositorRunning(); });
+        *bridge_, mode, [this] { return x11_ == nullptr || x11_->compositorRunning(); },
+        sway_.get());
     connect(panel_.get(), &FloatingPanel::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
+    connect(panel_.get(), &FloatingPanel::escapePressed, this, [this] { delegate_->closePanel(); });
     makeHotKeyAndMonitors();
 
     delegate_ = std::make_unique<AppDelegate>(
@@ -145,15 +164,22 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
 }
 
 void EchomeshApp::makeHotKeyAndMonitors() {
-    if (x11_) {
+    if (x11_ && options_.panelMode == PanelMode::x11) {
         monitors_ = std::make_unique<X11EventMonitors>(*x11_);
         hotKey_ = std::make_unique<X11GlobalHotKey>(loop_, *x11_);
     } else {
-        monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
+        if (x11_) {
+            monitors_ = std::make_unique<BackdropEventMonitors>(*panel_);
+        } else {
+            monitors_ = std::make_unique<ActivationEventMonitors>(*panel_);
+        }
         // A connection of its own, on which the portal hears the app ID before anything else.
-        hotKey_ = std::make_unique<PortalGlobalHotKey>(
+        auto portal = std::make_unique<PortalGlobalHotKey>(
             loop_, QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                  QStringLiteral("echomesh-hot-key")));
+        connect(portal.get(), &PortalGlobalHotKey::activationTokenReceived, panel_.get(),
+                &FloatingPanel::setActivationToken);
+        hotKey_ = std::move(portal);
     }
 }
 

@@ -8,12 +8,14 @@
 #include "Platform/QtMainLoop.h"
 #include "Platform/QtScreens.h"
 #include "Platform/SettingsDefaultsStore.h"
+#include "Platform/SwayIpc.h"
 #include "Platform/TrayStatusItem.h"
 #include "Platform/X11Connection.h"
 #include "Runtime/MixRecordStore.h"
 #include "Services/AudioDeviceManager.h"
 #include "Services/AudioHardware.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/PanelMode.h"
 #include "State/AppState.h"
 
 #include <QObject>
@@ -28,6 +30,7 @@ struct EchomeshOptions {
     std::string server;
     // In the user's config folder.
     QString settingsFile = QStringLiteral("settings.json");
+    PanelMode panelMode = PanelMode::x11;
 };
 
 // The desktop program: makes the platform's pieces, the state and the shell, in the order a
@@ -64,6 +67,7 @@ class EchomeshApp final : public QObject {
     QtScreens screens_;
     AutostartSetting autostart_;
     std::unique_ptr<X11Connection> x11_;
+    std::unique_ptr<SwayIpc> sway_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<AppStateBridge> bridge_;
     std::unique_ptr<TrayStatusItem> tray_;

@@ -4,34 +4,79 @@
 #include "Panel/DesktopAppearance.h"
 #include "Panel/QtConversions.h"
 #include "Qml/PanelView.h"
+#include "Runtime/ProgramLog.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QQuickItem>
 #include <cmath>
 
 namespace echomesh {
 
-FloatingPanel::FloatingPanel(AppStateBridge& bridge, bool onX11,
-                             std::function<bool()> compositorRunning)
-    : onX11_(onX11), compositorRunning_(std::move(compositorRunning)) {
+namespace {
+
+// sway maps the window a moment after Qt shows it; until then no window matches.
+constexpr auto swayRetryInterval = std::chrono::milliseconds(25);
+constexpr int swayAttempts = 80;
+
+} // namespace
+
+FloatingPanel::FloatingPanel(AppStateBridge& bridge, PanelMode mode,
+                             std::function<bool()> compositorRunning, SwayIpc* sway)
+    : mode_(mode), compositorRunning_(std::move(compositorRunning)), sway_(sway) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (onX11_) {
+    if (!takesFocus()) {
         flags |= Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     }
     view_.setFlags(flags);
     view_.setTitle(QStringLiteral("Echomesh"));
     view_.setColor(Qt::transparent);
     loadPanel(view_, bridge);
-    view_.setGeometry(0, 0, 320, 520);
+    setFrame(frame_);
     if (auto* root = view_.rootObject()) {
         connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
     }
     connect(&view_, &QWindow::activeChanged, this, [this] {
-        if (!view_.isActive() && view_.isVisible()) {
+        if (!view_.isActive() && isVisible()) {
             emit deactivated();
         }
     });
+    view_.installEventFilter(this);
+    if (sway_) {
+        swayCriteria_ =
+            QStringLiteral("[pid=%1 title=\"^Echomesh$\"]").arg(QCoreApplication::applicationPid());
+        // Floating from the moment it maps, and straight into the scratchpad until placed.
+        QString error;
+        // Quoted: sway would otherwise run all but the first command at once.
+        if (!sway_->run(QStringLiteral("for_window %1 \"floating enable, border none, "
+                                       "sticky enable, move scratchpad\"")
+                            .arg(swayCriteria_),
+                        &error)) {
+            swayFailed(error);
+        }
+        swayRetry_.setInterval(swayRetryInterval);
+        connect(&swayRetry_, &QTimer::timeout, this, &FloatingPanel::presentOnSway);
+    }
+}
+
+bool FloatingPanel::takesFocus() const {
+    return mode_ == PanelMode::focusWindow || mode_ == PanelMode::swayWindow ||
+           mode_ == PanelMode::layerShell;
+}
+
+bool FloatingPanel::isVisible() const {
+    return sway_ ? shownOnSway_ : view_.isVisible();
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &view_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        emit escapePressed();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FloatingPanel::orderFrontRegardless() {
@@ -44,27 +89,106 @@ void FloatingPanel::orderFrontRegardless() {
     }
     // Qt's Wayland shell hands the token to the compositor as it shows or activates the window.
     const auto token = std::exchange(activationToken_, QString());
-    if (!onX11_ && !token.isEmpty()) {
+    if (takesFocus() && !token.isEmpty()) {
         qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
     }
-    view_.show();
-    view_.raise();
-    if (!onX11_) {
+    if (sway_) {
+        showOnSway();
+    } else {
+        view_.show();
+        view_.raise();
+    }
+    if (takesFocus()) {
         // Without a way to watch clicks elsewhere, losing the focus is what closes the panel.
         view_.requestActivate();
         qunsetenv("XDG_ACTIVATION_TOKEN");
     }
 }
 
+void FloatingPanel::orderOut() {
+    if (!sway_) {
+        view_.hide();
+        return;
+    }
+    swayRetry_.stop();
+    if (shownOnSway_) {
+        shownOnSway_ = false;
+        QString error;
+        if (!sway_->run(swayCriteria_ + QStringLiteral(" move scratchpad"), &error)) {
+            swayFailed(error);
+            view_.hide();
+        }
+    }
+}
+
+void FloatingPanel::showOnSway() {
+    shownOnSway_ = true;
+    if (!view_.isVisible()) {
+        view_.show();
+    }
+    swayAttempts_ = 0;
+    presentOnSway();
+}
+
+void FloatingPanel::presentOnSway() {
+    if (!shownOnSway_) {
+        swayRetry_.stop();
+        return;
+    }
+    QString error;
+    if (sway_->run(QStringLiteral("%1 scratchpad show, move absolute position %2 %3, focus")
+                       .arg(swayCriteria_)
+                       .arg(std::lround(frame_.minX()))
+                       .arg(std::lround(frame_.minY())),
+                   &error)) {
+        swayRetry_.stop();
+        return;
+    }
+    if (++swayAttempts_ < swayAttempts) {
+        swayRetry_.start();
+        return;
+    }
+    swayRetry_.stop();
+    swayFailed(error);
+}
+
+void FloatingPanel::moveOnSway() {
+    QString error;
+    if (!sway_->run(QStringLiteral("%1 move absolute position %2 %3")
+                        .arg(swayCriteria_)
+                        .arg(std::lround(frame_.minX()))
+                        .arg(std::lround(frame_.minY())),
+                    &error)) {
+        swayFailed(error);
+    }
+}
+
+void FloatingPanel::swayFailed(const QString& error) {
+    if (swayProblemSaid_) {
+        return;
+    }
+    swayProblemSaid_ = true;
+    logLine(QCoreApplication::translate("Panel",
+                                        "sway did not place the panel (%1); it shows where sway "
+                                        "puts it.")
+                .arg(error)
+                .toStdString());
+}
+
 Rect FloatingPanel::frame() const {
-    return toRect(view_.geometry());
+    return frame_;
 }
 
 void FloatingPanel::setFrame(Rect frame) {
+    // Wayland windows do not learn where they are: the frame is kept as it was asked for.
+    frame_ = frame;
     view_.setGeometry(static_cast<int>(std::lround(frame.minX())),
                       static_cast<int>(std::lround(frame.minY())),
                       static_cast<int>(std::ceil(frame.size.width)),
                       static_cast<int>(std::ceil(frame.size.height)));
+    if (sway_ && shownOnSway_ && !swayRetry_.isActive()) {
+        moveOnSway();
+    }
 }
 
 void FloatingPanel::setMaximumHeight(double height) {

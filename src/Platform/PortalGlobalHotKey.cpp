@@ -163,6 +163,13 @@ void PortalGlobalHotKey::activated(const QDBusMessage& message) {
     }
     const auto session = arguments.at(0).value<QDBusObjectPath>().path();
     if (bound_ && session == session_ && arguments.at(1).toString() == QLatin1String(shortcutId)) {
+        // Newer portals send a token that lets a window shown for this press take the focus.
+        const auto options =
+            arguments.size() > 3 ? qdbus_cast<QVariantMap>(arguments.at(3)) : QVariantMap();
+        const auto token = options.value(QStringLiteral("activation_token")).toString();
+        if (!token.isEmpty()) {
+            emit activationTokenReceived(token);
+        }
         pressed();
     }
 }

@@ -35,6 +35,10 @@ class PortalGlobalHotKey final : public QObject, public GlobalHotKey {
     // Why there is no hot key, once the portal said so; empty while there is hope.
     QString problem() const { return problem_; }
 
+  signals:
+    // Comes with a press, before its action runs.
+    void activationTokenReceived(const QString& token);
+
   private slots:
     void sessionCreated(uint response, const QVariantMap& results);
     void shortcutsBound(uint response, const QVariantMap& results);

@@ -20,6 +20,11 @@ bool QtScreens::knowsPointer() const {
 }
 
 std::vector<ScreenArea> QtScreens::screenAreas() const {
+    if (sway_) {
+        if (auto areas = sway_->screenAreas(); !areas.empty()) {
+            return areas;
+        }
+    }
     // X11 tray hosts speak device pixels; Wayland ones the compositor's logical pixels.
     const bool devicePixels = QGuiApplication::platformName() == QStringLiteral("xcb");
     auto screens = QGuiApplication::screens();

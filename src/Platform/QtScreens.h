@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/SwayIpc.h"
 #include "Shell/ShellPlatform.h"
 
 namespace echomesh {
@@ -7,10 +8,17 @@ namespace echomesh {
 // The screens and the pointer as Qt knows them.
 class QtScreens final : public Screens {
   public:
+    // Qt on Wayland knows no bars: there sway tells the areas they leave free. `sway` outlives
+    // this.
+    void useSway(SwayIpc* sway) { sway_ = sway; }
+
     Point mouseLocation() const override;
     bool knowsPointer() const override;
     std::vector<ScreenArea> screenAreas() const override;
     std::optional<Rect> visibleFrameAt(Point point) const override;
+
+  private:
+    SwayIpc* sway_ = nullptr;
 };
 
 } // namespace echomesh

@@ -132,8 +132,19 @@ QString StatusNotifierItem::takeActivationToken() {
     return std::exchange(activationToken_, QString());
 }
 
-void StatusNotifierItem::activate(QPoint point) {
-    emit activated(point);
+QString StatusNotifierItem::caller() const {
+    return calledFromDBus() ? message().service() : QString();
+}
+
+void StatusNotifierItem::activate(QPoint point, const QString& caller) {
+    emit activated(sendsIconLocalPoints(caller) ? QPoint() : point);
+}
+
+bool StatusNotifierItem::sendsIconLocalPoints(const QString& caller) const {
+    // waybar (0.9) sends the click's point within the icon it drew.
+    const auto* interface = bus_.interface();
+    return !caller.isEmpty() && interface != nullptr &&
+           interface->serviceOwner(QStringLiteral("fr.arouillard.waybar")).value() == caller;
 }
 
 void StatusNotifierItem::secondaryActivate() {
@@ -157,7 +168,7 @@ StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem& item)
 }
 
 void StatusNotifierItemAdaptor::Activate(int x, int y) {
-    item_.activate({x, y});
+    item_.activate({x, y}, item_.caller());
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {

@@ -5,6 +5,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QIcon>
@@ -20,7 +21,7 @@ namespace echomesh {
 // host sends with a click, and the activation token that lets the panel take the focus. It
 // registers with the watcher whenever one appears, so that a tray host that starts after the
 // program, or restarts, still shows it. The menu goes to the host over dbusmenu.
-class StatusNotifierItem final : public QObject {
+class StatusNotifierItem final : public QObject, protected QDBusContext {
     Q_OBJECT
 
   public:
@@ -46,8 +47,10 @@ class StatusNotifierItem final : public QObject {
     StatusNotifierPixmaps iconPixmaps() const { return pixmaps_; }
     StatusNotifierToolTip toolTip() const;
 
-    // The host's calls.
-    void activate(QPoint point);
+    // The unique name of the host whose call is being answered; empty outside one.
+    QString caller() const;
+    // The host's calls; `caller` is the host's unique name on the bus.
+    void activate(QPoint point, const QString& caller = {});
     void secondaryActivate();
     void contextMenu(QPoint point);
     void provideActivationToken(const QString& token);
@@ -63,6 +66,8 @@ class StatusNotifierItem final : public QObject {
 
   private:
     void registerWithWatcher();
+    // Whether the caller's points are local to its icon, and so say nothing of where it is.
+    bool sendsIconLocalPoints(const QString& caller) const;
 
     QMenu& menu_;
     QDBusConnection bus_;

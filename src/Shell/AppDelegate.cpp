@@ -122,13 +122,17 @@ void AppDelegate::armMonitor() {
 }
 
 void AppDelegate::outsideClick() {
-    const auto mouse = platform_.screens.mouseLocation();
-    if (platform_.panel.frame().contains(mouse)) {
-        return;
-    }
-    // Our own monitor also sees clicks on the tray icon; those belong to togglePanel.
-    if (const auto icon = platform_.statusItem.buttonFrame(); icon && icon->contains(mouse)) {
-        return;
+    // Where the pointer is not known (Wayland), the monitor reports only what lies outside: the
+    // panel losing the focus.
+    if (platform_.screens.knowsPointer()) {
+        const auto mouse = platform_.screens.mouseLocation();
+        if (platform_.panel.frame().contains(mouse)) {
+            return;
+        }
+        // Our own monitor also sees clicks on the tray icon; those belong to togglePanel.
+        if (const auto icon = platform_.statusItem.buttonFrame(); icon && icon->contains(mouse)) {
+            return;
+        }
     }
     closePanel();
     outsideCloseTime_ = mainLoop_.now();

@@ -78,11 +78,16 @@ class FakePortal final : public QDBusVirtualObject {
         return true;
     }
 
-    void activate(const QString& sessionPath, const QString& shortcut) const {
+    void activate(const QString& sessionPath, const QString& shortcut,
+                  const QString& activationToken = {}) const {
         auto signal =
             QDBusMessage::createSignal(portalPath, shortcutsInterface, QStringLiteral("Activated"));
+        QVariantMap options;
+        if (!activationToken.isEmpty()) {
+            options.insert(QStringLiteral("activation_token"), activationToken);
+        }
         signal << QVariant::fromValue(QDBusObjectPath(sessionPath)) << shortcut << qulonglong{0}
-               << QVariantMap();
+               << options;
         bus_.send(signal);
     }
 
@@ -172,13 +177,24 @@ TEST_F(Portal, BindsTheShortcutAndRunsTheActionOncePerActivationInOrder) {
     QTest::qWait(50);
     EXPECT_THAT(presses, ElementsAre(1, 2));
 
+    // A token that comes with a press is handed on before the press's action runs.
+    std::vector<std::string> seen;
+    QObject::connect(hotKey.get(), &PortalGlobalHotKey::activationTokenReceived,
+                     [&](const QString& token) {
+                         seen.push_back(token.toStdString() + " before press " +
+                                        std::to_string(presses.size() + 1));
+                     });
+    portal->activate(portal->session, QStringLiteral("toggle-sharing"), QStringLiteral("t-1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.size() == 3; }, 5000));
+    EXPECT_THAT(seen, ElementsAre("t-1 before press 3"));
+
     const auto session = portal->session.toStdString();
     hotKey->unregisterHotKey();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !portal->closed.empty(); }, 5000));
     EXPECT_THAT(portal->closed, ElementsAre(session));
     portal->activate(portal->session, QStringLiteral("toggle-sharing"));
     QTest::qWait(50);
-    EXPECT_EQ(presses.size(), 2U);
+    EXPECT_EQ(presses.size(), 3U);
 }
 
 TEST_F(Portal, APortalWithoutTheRegistryOrWantingTheAppIdStillGivesTheHotKey) {

@@ -150,13 +150,19 @@ TEST_F(StatusNotifierItemTest, ClicksCarryTheHostsPointAndItsTokenIsUsedOnce) {
     EXPECT_EQ(tray->takeActivationToken(), QString());
     EXPECT_TRUE(tray->buttonFrame() == std::nullopt) << "the item's frame is never known";
 
+    // waybar's points lie within the icon it drew: they say nothing of where it is.
+    ASSERT_TRUE(serviceBus->registerService(QStringLiteral("fr.arouillard.waybar")));
+    watcher->activate(itemName(), 6, 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 2; }, 5000));
+    EXPECT_EQ(clicks.back(), (Point{0, 0}));
+
     watcher->callItem(itemName(), QStringLiteral("SecondaryActivate"), {5, 5});
     // The wheel does nothing, but the host hears that the call arrived.
     const auto scrolled =
         watcher->askItem(itemName(), QStringLiteral("Scroll"), {120, QStringLiteral("vertical")});
     EXPECT_EQ(scrolled.type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return middleClicks == 1; }, 5000));
-    EXPECT_EQ(clicks.size(), 1U);
+    EXPECT_EQ(clicks.size(), 2U);
 }
 
 TEST_F(StatusNotifierItemTest, TheMenuGoesToTheHostAndItsClicksComeBack) {

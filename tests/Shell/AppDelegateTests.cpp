@@ -224,6 +224,16 @@ TEST_F(AppDelegateTest, ClicksOutsideClosePanelClicksInsideAndOnTheIconDoNot) {
     }
 }
 
+TEST_F(AppDelegateTest, WhereThePointerIsUnknownWhatTheMonitorReportsCloses) {
+    launch();
+    shell.screens.pointerKnown = false;
+    shell.screens.mouse = {500, 100}; // stale: inside the panel when last seen
+    showArmed();
+
+    shell.monitors.click();
+    EXPECT_FALSE(shell.panel.visible);
+}
+
 TEST_F(AppDelegateTest, AClickOnAnIconWithoutGeometryClosesThePanelOnce) {
     launch();
     shell.statusItem.frame.reset();
