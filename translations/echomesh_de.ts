@@ -457,6 +457,53 @@
         <source>Wired</source>
         <translation>Kabelgebunden</translation>
     </message>
+    <message>
+        <source>sway&apos;s IPC socket does not answer; the panel shows where sway puts it.</source>
+        <translation>Der IPC-Socket von sway antwortet nicht; das Fenster erscheint dort, wo sway es hinsetzt.</translation>
+    </message>
+    <message>
+        <source>sway did not place the panel (%1); it shows where sway puts it.</source>
+        <translation>sway hat das Fenster nicht platziert (%1); es erscheint dort, wo sway es hinsetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>PanelMode</name>
+    <message>
+        <source>panel: under the tray icon (X11)</source>
+        <translation>Fenster: unter dem Symbol im Systembereich (X11)</translation>
+    </message>
+    <message>
+        <source>panel: a layer-shell surface where the tray was clicked</source>
+        <translation>Fenster: eine Layer-Shell-Fläche dort, wo in den Systembereich geklickt wurde</translation>
+    </message>
+    <message>
+        <source>panel: a window where the compositor puts it, closed when it loses the focus</source>
+        <translation>Fenster: ein Fenster dort, wo der Compositor es hinsetzt; es schließt sich, wenn es den Fokus verliert</translation>
+    </message>
+    <message>
+        <source>panel: a floating window next to the tray, placed through sway&apos;s IPC</source>
+        <translation>Fenster: ein schwebendes Fenster neben dem Systembereich, platziert über die IPC von sway</translation>
+    </message>
+    <message>
+        <source>panel: under the tray icon through XWayland, closed by a click anywhere else</source>
+        <translation>Fenster: unter dem Symbol im Systembereich über XWayland; ein Klick anderswohin schließt es</translation>
+    </message>
+    <message>
+        <source>ECHOMESH_PANEL=%1 is none of auto, layer-shell, window and x11</source>
+        <translation>ECHOMESH_PANEL=%1 ist keiner der Werte auto, layer-shell, window und x11</translation>
+    </message>
+    <message>
+        <source>X11 was asked for, but there is no XWayland: DISPLAY is not set</source>
+        <translation>X11 wurde gewünscht, aber es gibt kein XWayland: DISPLAY ist nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>layer-shell was asked for, but this build of Echomesh has no LayerShellQt</source>
+        <translation>Layer-Shell wurde gewünscht, aber dieser Build von Echomesh hat kein LayerShellQt</translation>
+    </message>
+    <message>
+        <source>layer-shell was asked for, but the compositor does not offer it</source>
+        <translation>Layer-Shell wurde gewünscht, aber der Compositor bietet sie nicht an</translation>
+    </message>
 </context>
 <context>
     <name>PermissionGateView</name>
@@ -571,6 +618,14 @@
     <message>
         <source>this desktop shows no system tray; the icon appears once one runs. Until then, echomesh --show opens the panel and Control+Alt+D switches sharing.</source>
         <translation>dieser Desktop zeigt keinen Systembereich; das Symbol erscheint, sobald einer läuft. Bis dahin öffnet echomesh --show das Fenster, und Strg+Alt+D schaltet das Teilen um.</translation>
+    </message>
+    <message>
+        <source>the tray item could not be offered on the session bus; the tray may not show it.</source>
+        <translation>das Symbol konnte auf dem Sitzungsbus nicht angeboten werden; der Systembereich zeigt es vielleicht nicht.</translation>
+    </message>
+    <message>
+        <source>the tray host refused the tray item: %1</source>
+        <translation>der Systembereich hat das Symbol abgelehnt: %1</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 
 namespace echomesh {
 
@@ -24,6 +25,8 @@ namespace {
 
 // How long a start waits for the sound server before it lists what it has.
 constexpr auto serverWaitAtStart = std::chrono::milliseconds(1500);
+// How long a start waits for a tray to show the icon in.
+constexpr auto trayWaitAtStart = std::chrono::seconds(5);
 
 PulseAudioHardware::Options serverOptions(const std::string& server) {
     PulseAudioHardware::Options options;
@@ -153,13 +156,20 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
         delegate_->handleSizeChange({popoverSizeChanged, size});
     }
     if (!tray_->show()) {
-        // Without a tray nothing of the program would be seen: say so, and show the panel.
-        logLine(QCoreApplication::translate(
-                    "Tray", "this desktop shows no system tray; the icon appears once one runs. "
-                            "Until then, echomesh --show opens the panel and Control+Alt+D "
-                            "switches sharing.")
-                    .toStdString());
-        delegate_->showPanel();
+        // At login the tray's host may start a moment after the program: it gets that moment
+        // before the program counts the desktop as one without a tray.
+        QTimer::singleShot(trayWaitAtStart, this, [this] {
+            if (!tray_->show()) {
+                // Without a tray nothing of the program would be seen: say so, and show the
+                // panel.
+                logLine(QCoreApplication::translate(
+                            "Tray", "this desktop shows no system tray; the icon appears once one "
+                                    "runs. Until then, echomesh --show opens the panel and "
+                                    "Control+Alt+D switches sharing.")
+                            .toStdString());
+                delegate_->showPanel();
+            }
+        });
     }
 }
 
