@@ -129,20 +129,24 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (!x11_ && (mode == PanelMode::x11 || mode == PanelMode::xwaylandBackdrop)) {
         mode = PanelMode::focusWindow;
     }
-    if (mode == PanelMode::swayWindow) {
+    // sway tells where its bars are, also to a panel on XWayland, which knows nothing of them.
+    if (mode == PanelMode::swayWindow || mode == PanelMode::xwaylandBackdrop) {
         sway_ = SwayIpc::connect();
-        if (!sway_) {
-            logLine(QCoreApplication::translate(
-                        "Panel", "sway's IPC socket does not answer; the panel shows where sway "
-                                 "puts it.")
-                        .toStdString());
-            mode = PanelMode::focusWindow;
-        }
-        screens_.useSway(sway_.get());
+    }
+    if (mode == PanelMode::swayWindow && !sway_) {
+        logLine(QCoreApplication::translate(
+                    "Panel", "sway's IPC socket does not answer; the panel shows where sway "
+                             "puts it.")
+                    .toStdString());
+        mode = PanelMode::focusWindow;
+    }
+    screens_.useSway(sway_.get());
+    if (mode == PanelMode::xwaylandBackdrop) {
+        screens_.setPointerKnown(false);
     }
     panel_ = std::make_unique<FloatingPanel>(
         *bridge_, mode, [this] { return x11_ == nullptr || x11_->compositorRunning(); },
-        sway_.get());
+        mode == PanelMode::swayWindow ? sway_.get() : nullptr);
     connect(panel_.get(), &FloatingPanel::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
     connect(panel_.get(), &FloatingPanel::escapePressed, this, [this] { delegate_->closePanel(); });

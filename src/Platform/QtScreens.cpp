@@ -16,7 +16,7 @@ Point QtScreens::mouseLocation() const {
 }
 
 bool QtScreens::knowsPointer() const {
-    return QGuiApplication::platformName() != QStringLiteral("wayland");
+    return pointerKnown_.value_or(QGuiApplication::platformName() != QStringLiteral("wayland"));
 }
 
 std::vector<ScreenArea> QtScreens::screenAreas() const {

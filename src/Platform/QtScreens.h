@@ -11,6 +11,8 @@ class QtScreens final : public Screens {
     // Qt on Wayland knows no bars: there sway tells the areas they leave free. `sway` outlives
     // this.
     void useSway(SwayIpc* sway) { sway_ = sway; }
+    // Through XWayland the pointer is known only over X windows: not over the tray.
+    void setPointerKnown(bool known) { pointerKnown_ = known; }
 
     Point mouseLocation() const override;
     bool knowsPointer() const override;
@@ -19,6 +21,7 @@ class QtScreens final : public Screens {
 
   private:
     SwayIpc* sway_ = nullptr;
+    std::optional<bool> pointerKnown_;
 };
 
 } // namespace echomesh
