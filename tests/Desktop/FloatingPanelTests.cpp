@@ -1,0 +1,69 @@
+#include "Panel/AppStateBridge.h"
+#include "Platform/FloatingPanel.h"
+#include "Preview/PreviewScenes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include <gmock/gmock.h>
+
+namespace echomesh {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The panel's window over a scripted world, off screen (where Qt cannot raise a window and
+// says so: this suite does not count Qt's words).
+class FloatingPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        world.start();
+        bridge = std::make_unique<AppStateBridge>(*world.state, world.manager, world.defaults,
+                                                  world.center);
+        panel =
+            std::make_unique<FloatingPanel>(*bridge, PanelMode::focusWindow, [] { return true; });
+    }
+
+    PreviewWorld world;
+    std::unique_ptr<AppStateBridge> bridge;
+    std::unique_ptr<FloatingPanel> panel;
+};
+
+TEST_F(FloatingPanelTest, OnWaylandTheTokenGoesWithTheNextShowingOnly) {
+    // What Qt's Wayland shell would read as the window shows.
+    std::vector<std::string> seen;
+    QObject::connect(
+        &panel->view(), &QWindow::visibleChanged, &panel->view(),
+        [&](bool visible) {
+            if (visible) {
+                seen.push_back(qEnvironmentVariable("XDG_ACTIVATION_TOKEN").toStdString());
+            }
+        },
+        Qt::DirectConnection);
+
+    panel->setActivationToken(QStringLiteral("token-1"));
+    panel->orderFrontRegardless();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "left for others to use";
+    panel->orderOut();
+    panel->orderFrontRegardless();
+    EXPECT_THAT(seen, ElementsAre("token-1", ""));
+}
+
+TEST_F(FloatingPanelTest, EscapeAsksToCloseAndTheFrameIsKeptAsAsked) {
+    QSignalSpy escape(panel.get(), &FloatingPanel::escapePressed);
+    panel->orderFrontRegardless();
+    QTest::keyClick(&panel->view(), Qt::Key_Tab);
+    QTest::keyClick(&panel->view(), Qt::Key_Escape);
+    EXPECT_EQ(escape.size(), 1);
+
+    // A Wayland window never learns where it is: the frame reads back as it was set.
+    const Rect frame{{954, 34}, {320, 365}};
+    panel->setFrame(frame);
+    EXPECT_EQ(panel->frame(), frame);
+}
+
+} // namespace
+} // namespace echomesh
