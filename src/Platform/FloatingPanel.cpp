@@ -113,6 +113,10 @@ void FloatingPanel::orderOut() {
     swayRetry_.stop();
     if (shownOnSway_) {
         shownOnSway_ = false;
+        // Qt still counts the window as shown; what moves in it stops while nobody sees it.
+        if (auto* root = view_.rootObject()) {
+            root->setVisible(false);
+        }
         QString error;
         if (!sway_->run(swayCriteria_ + QStringLiteral(" move scratchpad"), &error)) {
             swayFailed(error);
@@ -123,6 +127,9 @@ void FloatingPanel::orderOut() {
 
 void FloatingPanel::showOnSway() {
     shownOnSway_ = true;
+    if (auto* root = view_.rootObject()) {
+        root->setVisible(true);
+    }
     if (!view_.isVisible()) {
         view_.show();
     }
