@@ -563,6 +563,13 @@
     </message>
 </context>
 <context>
+    <name>SoundServer</name>
+    <message>
+        <source>the sound server&apos;s version could not be read (&quot;%1&quot;); the multi-output device gets the arguments PulseAudio takes.</source>
+        <translation>die Version des Soundservers war nicht zu lesen („%1“); das Mehrfachausgabegerät bekommt die Argumente, die PulseAudio nimmt.</translation>
+    </message>
+</context>
+<context>
     <name>StatusText</name>
     <message>
         <source>%1 (not connected)</source>

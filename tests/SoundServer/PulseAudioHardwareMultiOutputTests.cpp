@@ -1,6 +1,7 @@
 #include "Runtime/DefaultsStore.h"
 #include "Runtime/NotificationCenter.h"
 #include "Runtime/SystemNotifier.h"
+#include "Services/SoundServer/SoundServerDevice.h"
 #include "SoundServer/SoundServerFixture.h"
 #include "State/AppState.h"
 #include "Support/ToneCheck.h"
@@ -16,7 +17,22 @@ using ::testing::Not;
 
 class MultiOutput : public SoundServerTest {};
 
+// What the server says of itself, as `pactl info` prints it.
+SoundServerIdentity identityOf(const PrivateSoundServer& server) {
+    const auto info = server.pactl({"info"});
+    const auto field = [&info](const std::string& name) {
+        const auto at = info.find(name + ": ");
+        const auto start = at + name.size() + 2;
+        return at == std::string::npos ? std::string()
+                                       : info.substr(start, info.find('\n', start) - start);
+    };
+    return SoundServerIdentity::fromServerInfo(field("Server Name"), field("Server Version"));
+}
+
 TEST_P(MultiOutput, BuildsFromTwoAndThreeMembersAndBecomesTheDefault) {
+    // The arguments are those this server's version takes; its version is read, not guessed.
+    const auto dialect = CombineModuleDialect::of(identityOf(*server));
+    EXPECT_FALSE(dialect.guessed);
     int listChanges = 0;
     const auto listener = manager->addDeviceListListener([&listChanges] { ++listChanges; });
 
@@ -37,11 +53,14 @@ TEST_P(MultiOutput, BuildsFromTwoAndThreeMembersAndBecomesTheDefault) {
                   "Echomesh Multi-Output");
         EXPECT_EQ(manager->transportType(device), TransportType::aggregate);
         EXPECT_EQ(manager->allOutputDevices().size(), before.size());
-        std::string slaves;
+        std::string memberList;
         for (const auto& member : members) {
-            slaves += (slaves.empty() ? "" : ",") + member;
+            memberList += (memberList.empty() ? "" : ",") + member;
         }
-        EXPECT_THAT(server->pactl({"list", "short", "modules"}), HasSubstr("slaves=" + slaves));
+        const auto loaded = server->pactl({"list", "short", "modules"});
+        EXPECT_THAT(loaded, HasSubstr(std::string(dialect.memberListKey) + "=" + memberList));
+        EXPECT_EQ(loaded.find("latency_compensate=true") != std::string::npos,
+                  dialect.latencyCompensation);
         ASSERT_TRUE(runUntil([&] { return listChanges >= 1; }));
 
         manager->setDefaultOutputDevice(device);

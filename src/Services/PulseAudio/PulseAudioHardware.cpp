@@ -1,5 +1,7 @@
 #include "Services/PulseAudio/PulseAudioHardware.h"
 
+#include "Runtime/ProgramLog.h"
+#include "Runtime/Translation.h"
 #include "Services/MultiOutputDescription.h"
 #include "Services/PulseAudio/PulseHandles.h"
 #include "Services/PulseAudio/PulseTranslation.h"
@@ -175,8 +177,18 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
     if (server->sinkNamed(wanted.uid) != nullptr) {
         return kAudioHardwareIllegalOperationError;
     }
-    const auto arguments = combineModuleArguments(wanted.uid, wanted.name, wanted.memberUIDs,
-                                                  server->sinkNamed(wanted.clockUID)->rate);
+    const auto dialect = CombineModuleDialect::of(server->identity);
+    if (dialect.guessed && guessSaidInSession_ != server->session) {
+        guessSaidInSession_ = server->session;
+        logLine(filledIn(translated("SoundServer",
+                                    "the sound server's version could not be read (\"%1\"); "
+                                    "the multi-output device gets the arguments PulseAudio "
+                                    "takes."),
+                         {server->identity.said}));
+    }
+    const auto arguments =
+        combineModuleArguments(dialect, wanted.uid, wanted.name, wanted.memberUIDs,
+                               server->sinkNamed(wanted.clockUID)->rate);
     if (!arguments) {
         return kAudio_ParamError;
     }

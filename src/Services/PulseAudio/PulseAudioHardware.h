@@ -88,6 +88,8 @@ class PulseAudioHardware final : public AudioHardware {
     std::unique_ptr<ServerConnection> connection_;
     // Main thread only.
     std::string lastFailureReason_;
+    // The connection in which the log heard that the server's version could not be read.
+    std::uint32_t guessSaidInSession_ = 0;
 };
 
 } // namespace echomesh

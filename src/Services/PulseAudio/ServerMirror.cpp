@@ -192,6 +192,11 @@ void ServerMirror::onServerInfo(pa_context* context, const pa_server_info* info,
     if (context != self->context_) {
         return;
     }
+    if (info != nullptr) {
+        self->cache_.setIdentity(SoundServerIdentity::fromServerInfo(
+            info->server_name != nullptr ? info->server_name : "",
+            info->server_version != nullptr ? info->server_version : ""));
+    }
     if (info != nullptr && self->cache_.setDefaultSinkName(
                                info->default_sink_name != nullptr ? info->default_sink_name : "")) {
         self->publish();

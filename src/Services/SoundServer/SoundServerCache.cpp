@@ -58,6 +58,7 @@ void SoundServerCache::clear() {
     pendingVolumes_.clear();
     cards_.clear();
     defaultSinkName_.clear();
+    identity_ = {};
 }
 
 AudioObjectID SoundServerCache::mergeCreated(CachedDevice device) {
@@ -119,6 +120,7 @@ std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(std::uint3
         }
     }
     snapshot->portLatencyOffsets = cards_;
+    snapshot->identity = identity_;
     return snapshot;
 }
 

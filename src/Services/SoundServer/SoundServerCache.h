@@ -23,6 +23,7 @@ class SoundServerCache {
     bool erase(bool isSink, std::uint32_t index);
     // Says whether the name changed.
     bool setDefaultSinkName(std::string name);
+    void setIdentity(SoundServerIdentity identity) { identity_ = std::move(identity); }
     void setCardPorts(std::uint32_t card, std::map<std::string, std::int64_t> offsets);
     void eraseCard(std::uint32_t card);
     // The server went away: nothing is known any more, but the names keep their IDs.
@@ -59,6 +60,7 @@ class SoundServerCache {
     std::map<AudioObjectID, PendingVolume> pendingVolumes_;
     std::map<std::pair<bool, std::string>, AudioObjectID, std::less<>> idsByName_;
     std::string defaultSinkName_;
+    SoundServerIdentity identity_;
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> cards_;
     AudioObjectID nextID_ = 2; // 0 is no object and 1 the system
 };

@@ -116,7 +116,27 @@ bool isPlainSinkName(std::string_view name) {
            });
 }
 
-std::optional<std::string> combineModuleArguments(std::string_view sinkName,
+CombineModuleDialect CombineModuleDialect::of(const SoundServerIdentity& server) {
+    using Kind = SoundServerIdentity::Kind;
+    CombineModuleDialect dialect;
+    switch (server.kind) {
+    case Kind::pulseAudio:
+        break;
+    case Kind::pipeWire:
+        dialect.latencyCompensation = server.atLeast(0, 3, 71);
+        if (server.atLeast(1, 0, 0)) {
+            dialect.memberListKey = "sinks";
+        }
+        break;
+    case Kind::unknown:
+        dialect.guessed = true;
+        break;
+    }
+    return dialect;
+}
+
+std::optional<std::string> combineModuleArguments(const CombineModuleDialect& dialect,
+                                                  std::string_view sinkName,
                                                   std::string_view description,
                                                   const std::vector<std::string>& memberNames,
                                                   std::uint32_t rate) {
@@ -139,13 +159,15 @@ std::optional<std::string> combineModuleArguments(std::string_view sinkName,
             members.push_back(member);
         }
     }
-    std::string slaves;
+    std::string memberList;
     for (const auto& member : members) {
-        slaves += (slaves.empty() ? "" : ",") + member;
+        memberList += (memberList.empty() ? "" : ",") + member;
     }
-    return "sink_name=" + std::string(sinkName) + " slaves=" + slaves +
-           " rate=" + std::to_string(rate) + " sink_properties=\"device.description='" +
-           std::string(description) + "' " + std::string(multiOutputPropertyKey) + "=1\"";
+    return "sink_name=" + std::string(sinkName) + " " + std::string(dialect.memberListKey) + "=" +
+           memberList + " rate=" + std::to_string(rate) +
+           (dialect.latencyCompensation ? " latency_compensate=true" : "") +
+           " sink_properties=\"device.description='" + std::string(description) + "' " +
+           std::string(multiOutputPropertyKey) + "=1\"";
 }
 
 } // namespace echomesh

@@ -4,6 +4,7 @@
 // No libpulse here: these rules are plain data in, plain data out.
 
 #include "Models/AudioDevice.h"
+#include "Services/SoundServer/SoundServerIdentity.h"
 
 #include <cstdint>
 #include <map>
@@ -28,9 +29,25 @@ TransportType transportFromProperties(const SoundServerProperties& properties,
 // [A-Za-z0-9._-]. Anything else could be renamed or read as module-argument syntax.
 bool isPlainSinkName(std::string_view name);
 
+// What a server's combine module takes, of the arguments we give it.
+struct CombineModuleDialect {
+    // The members' list: "slaves" on PulseAudio and PipeWire before 1.0, which ignores "sinks"
+    // and would combine every sink; "sinks" from PipeWire 1.0, whose newest versions refuse
+    // "slaves".
+    std::string_view memberListKey = "slaves";
+    // PipeWire from 0.3.71 delays each member by its gap to the slowest at once, when asked.
+    bool latencyCompensation = false;
+    // The version could not be read: this is what PulseAudio and the PipeWire of Debian 12
+    // take.
+    bool guessed = false;
+
+    static CombineModuleDialect of(const SoundServerIdentity& server);
+};
+
 // The argument string for the combine module, or none when any part could change what the
 // arguments say. Members are listed once each, in their first order.
-std::optional<std::string> combineModuleArguments(std::string_view sinkName,
+std::optional<std::string> combineModuleArguments(const CombineModuleDialect& dialect,
+                                                  std::string_view sinkName,
                                                   std::string_view description,
                                                   const std::vector<std::string>& memberNames,
                                                   std::uint32_t rate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
+#include "Services/SoundServer/SoundServerIdentity.h"
 
 #include <cstdint>
 #include <map>
@@ -45,6 +46,7 @@ struct SoundServerSnapshot {
     AudioObjectID defaultSink = kAudioObjectUnknown;
     // Card index -> port name -> latency offset in microseconds.
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> portLatencyOffsets;
+    SoundServerIdentity identity;
 
     const CachedDevice* device(AudioObjectID id) const;
     const CachedDevice* sinkNamed(std::string_view name) const;

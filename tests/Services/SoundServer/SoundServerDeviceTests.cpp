@@ -1,5 +1,7 @@
 #include "Services/SoundServer/SoundServerDevice.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace echomesh {
@@ -92,7 +94,7 @@ TEST(SoundServerNames, OnlyPlainSinkNamesPass) {
 }
 
 TEST(CombineModuleArguments, ListsMembersOnceWithTheRateAndOurMark) {
-    EXPECT_EQ(combineModuleArguments("com.echomesh.multioutput.X", "Echomesh Multi-Output",
+    EXPECT_EQ(combineModuleArguments({}, "com.echomesh.multioutput.X", "Echomesh Multi-Output",
                                      {"dac", "speakers", "dac"}, 96000),
               "sink_name=com.echomesh.multioutput.X slaves=dac,speakers rate=96000 "
               "sink_properties=\"device.description='Echomesh Multi-Output' "
@@ -101,15 +103,73 @@ TEST(CombineModuleArguments, ListsMembersOnceWithTheRateAndOurMark) {
 
 TEST(CombineModuleArguments, RefusesAnythingThatCouldChangeTheArguments) {
     const std::vector<std::string> members{"a", "b"};
-    EXPECT_EQ(combineModuleArguments("x slaves=all", "Mix", members, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix", {"a", "b sink_properties=evil"}, 48000),
+    const CombineModuleDialect dialect;
+    EXPECT_EQ(combineModuleArguments(dialect, "x slaves=all", "Mix", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix", {"a", "b sink_properties=evil"}, 48000),
               std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix' module=evil", members, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix\" evil", members, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix\\", members, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "", members, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix", {}, 48000), std::nullopt);
-    EXPECT_EQ(combineModuleArguments("x", "Mix", members, 0), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix' module=evil", members, 48000),
+              std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix\" evil", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix\\", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "", members, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix", {}, 48000), std::nullopt);
+    EXPECT_EQ(combineModuleArguments(dialect, "x", "Mix", members, 0), std::nullopt);
+}
+
+TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
+    struct Case {
+        const char* serverName;
+        const char* serverVersion;
+        const char* memberList;
+        bool compensates;
+        bool guessed;
+    };
+    const Case cases[] = {
+        {"pulseaudio", "15.0", "slaves=", false, false},
+        {"pulseaudio", "16.1", "slaves=", false, false},
+        {"pulseaudio", "17.0-rc1", "slaves=", false, false},
+        {"PulseAudio (on PipeWire 0.3.65)", "15.0.0", "slaves=", false, false},
+        {"PulseAudio (on PipeWire 0.3.71)", "15.0.0", "slaves=", true, false},
+        {"PulseAudio (on PipeWire 1.0.5)", "15.0.0", "sinks=", true, false},
+        {"PulseAudio (on PipeWire 1.4.2)", "15.0.0", "sinks=", true, false},
+        // What these machines' servers take, and the log says why.
+        {"PulseAudio (on PipeWire next)", "15.0.0", "slaves=", false, true},
+        {"pulseaudio", "", "slaves=", false, true},
+        {"something else", "3.0", "slaves=", false, true},
+    };
+    for (const auto& testCase : cases) {
+        const auto dialect = CombineModuleDialect::of(
+            SoundServerIdentity::fromServerInfo(testCase.serverName, testCase.serverVersion));
+        const auto arguments =
+            combineModuleArguments(dialect, "mix", "Mix", {"a", "b"}, 48000).value_or("");
+        const auto name = std::string(testCase.serverName) + " " + testCase.serverVersion;
+        EXPECT_NE(arguments.find(std::string(" ") + testCase.memberList + "a,b "),
+                  std::string::npos)
+            << name << ": " << arguments;
+        EXPECT_EQ(arguments.find("latency_compensate=true") != std::string::npos,
+                  testCase.compensates)
+            << name;
+        EXPECT_EQ(dialect.guessed, testCase.guessed) << name;
+    }
+}
+
+TEST(SoundServerIdentity, ReadsTheServersOwnWords) {
+    using Kind = SoundServerIdentity::Kind;
+    const auto pipeWire =
+        SoundServerIdentity::fromServerInfo("PulseAudio (on PipeWire 0.3.65)", "15.0.0");
+    EXPECT_EQ(pipeWire.kind, Kind::pipeWire);
+    EXPECT_EQ(std::tie(pipeWire.major, pipeWire.minor, pipeWire.micro), std::tuple(0, 3, 65));
+    EXPECT_TRUE(pipeWire.atLeast(0, 3, 65));
+    EXPECT_FALSE(pipeWire.atLeast(0, 3, 71));
+    EXPECT_TRUE(pipeWire.atLeast(0, 2, 99));
+    const auto pulse = SoundServerIdentity::fromServerInfo("pulseaudio", "16.1");
+    EXPECT_EQ(pulse.kind, Kind::pulseAudio);
+    EXPECT_EQ(std::tie(pulse.major, pulse.minor, pulse.micro), std::tuple(16, 1, 0));
+    EXPECT_EQ(SoundServerIdentity::fromServerInfo("pulseaudio", "sixteen").kind, Kind::unknown);
+    EXPECT_EQ(SoundServerIdentity::fromServerInfo("pulseaudio", "16").kind, Kind::unknown);
+    EXPECT_EQ(SoundServerIdentity::fromServerInfo("pulseaudio", "-1.2").kind, Kind::unknown);
+    EXPECT_EQ(SoundServerIdentity::fromServerInfo("pulseaudio", "99999999999.1").kind,
+              Kind::unknown);
 }
 
 } // namespace
