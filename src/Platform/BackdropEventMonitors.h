@@ -32,8 +32,6 @@ class BackdropEventMonitors final : public EventMonitors {
     std::optional<Token> addGlobalMonitor(Handler handler) override;
     void removeMonitor(Token token) override;
 
-    BackdropWindow& backdrop() { return backdrop_; }
-
   private:
     FloatingPanel& panel_;
     BackdropWindow backdrop_;

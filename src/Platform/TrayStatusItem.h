@@ -36,7 +36,6 @@ class TrayStatusItem final : public QObject, public StatusItem {
 
     QSystemTrayIcon& icon() { return icon_; }
     StatusNotifierItem& item() { return item_; }
-    QMenu& menu() { return menu_; }
 
   signals:
     // `clickPoint`: where the host says the click was, when it says.
