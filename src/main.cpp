@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     }
     // How the panel shows is settled before Qt picks its platform: one mode runs on XWayland.
     const auto panelMode = choosePanelMode();
-    if (panelMode.needsX11Platform) {
+    if (panelMode.needsX11Platform()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     // Nothing in the panel takes typed text: an input method would only load its plugins, and

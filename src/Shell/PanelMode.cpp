@@ -28,7 +28,6 @@ std::string describe(PanelMode mode) {
 PanelModeChoice chosen(PanelMode mode, const std::string& note = {}) {
     PanelModeChoice choice;
     choice.mode = mode;
-    choice.needsX11Platform = mode == PanelMode::xwaylandBackdrop;
     choice.explanation = describe(mode);
     if (!note.empty()) {
         choice.explanation += " (" + note + ")";

@@ -42,10 +42,11 @@ struct PanelSession {
 
 struct PanelModeChoice {
     PanelMode mode = PanelMode::x11;
-    // Qt must run on X11 (XWayland) for this mode although the session is Wayland.
-    bool needsX11Platform = false;
     // For the log, in the user's language: which mode, and why.
     std::string explanation;
+
+    // Qt must run on X11 (XWayland) for this mode although the session is Wayland.
+    bool needsX11Platform() const { return mode == PanelMode::xwaylandBackdrop; }
 
     static PanelModeChoice choose(const PanelSession& session);
 };

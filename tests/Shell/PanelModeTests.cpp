@@ -57,7 +57,7 @@ TEST(PanelModeChoice, FromWhatTheSessionOffers) {
     for (const auto& testCase : cases) {
         const auto choice = PanelModeChoice::choose(testCase.session);
         EXPECT_EQ(choice.mode, testCase.mode) << testCase.name;
-        EXPECT_EQ(choice.needsX11Platform, testCase.mode == PanelMode::xwaylandBackdrop)
+        EXPECT_EQ(choice.needsX11Platform(), testCase.mode == PanelMode::xwaylandBackdrop)
             << testCase.name;
         EXPECT_NE(choice.explanation.find(testCase.explanationHas), std::string::npos)
             << testCase.name << ": " << choice.explanation;
