@@ -260,11 +260,18 @@ AudioManagerError AudioDeviceManager::failure(AudioManagerError::Kind kind, OSSt
 
 AudioObjectID
 AudioDeviceManager::createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
-                                            const std::string& masterUID) const {
+                                            const std::string& masterUID,
+                                            const SyncOffsets& syncOffsetsMs) const {
     std::vector<AudioDictionary> members;
     members.reserve(deviceUIDs.size());
     for (const auto& uid : deviceUIDs) {
-        members.push_back(AudioDictionary{{{std::string(kAudioSubDeviceUIDKey), uid}}});
+        AudioDictionary member{{{std::string(kAudioSubDeviceUIDKey), uid}}};
+        if (const auto offset = syncOffsetsMs.find(uid);
+            offset != syncOffsetsMs.end() && offset->second > 0) {
+            member.entries.emplace(kAudioSubDeviceSyncOffsetKey,
+                                   std::int64_t{std::min(offset->second, longestSyncOffsetMs)});
+        }
+        members.push_back(std::move(member));
     }
     AudioDictionary description;
     description.entries.emplace(kAudioAggregateDeviceNameKey, std::string(multiOutputDeviceName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
+#include "Models/SyncOffset.h"
 #include "Runtime/MainLoop.h"
 #include "Services/AudioHardware.h"
 #include "Services/AudioManagerError.h"
@@ -68,9 +69,11 @@ class AudioDeviceManager {
     std::vector<AudioObjectID>
     destroyLeftoverMultiOutputDevices(const std::vector<AudioObjectID>& owned) const;
 
-    // Throws AudioManagerError (deviceCreationFailed) with the hardware's status.
+    // Throws AudioManagerError (deviceCreationFailed) with the hardware's status. Members with
+    // an offset are handed to the hardware with it.
     AudioObjectID createMultiOutputDevice(const std::vector<std::string>& deviceUIDs,
-                                          const std::string& masterUID) const;
+                                          const std::string& masterUID,
+                                          const SyncOffsets& syncOffsetsMs = {}) const;
     // Throws AudioManagerError (propertyWriteFailed).
     void setDefaultOutputDevice(AudioObjectID device) const;
     // Throws AudioManagerError (deviceDestructionFailed).

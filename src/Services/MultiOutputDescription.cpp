@@ -15,11 +15,21 @@ OSStatus readMultiOutputDescription(const AudioDictionary& description,
         members->empty()) {
         return kAudio_ParamError;
     }
-    MultiOutputDescription read{*uid, *name, {}, {}};
+    MultiOutputDescription read{*uid, *name, {}, {}, {}};
     for (const auto& member : *members) {
         const auto* memberUID = member.string(kAudioSubDeviceUIDKey);
         if (memberUID == nullptr) {
             return kAudio_ParamError;
+        }
+        if (const auto* offset = member.find(kAudioSubDeviceSyncOffsetKey)) {
+            const auto* milliseconds = std::get_if<std::int64_t>(offset);
+            if (milliseconds == nullptr || *milliseconds < 0 ||
+                *milliseconds > std::int64_t{longestSyncOffsetMs}) {
+                return kAudio_ParamError;
+            }
+            if (*milliseconds > 0) {
+                read.syncOffsetsMs.emplace(*memberUID, static_cast<std::uint32_t>(*milliseconds));
+            }
         }
         if (std::find(read.memberUIDs.begin(), read.memberUIDs.end(), *memberUID) ==
             read.memberUIDs.end()) {
@@ -33,6 +43,19 @@ OSStatus readMultiOutputDescription(const AudioDictionary& description,
     read.clockUID = masterIsMember ? *master : read.memberUIDs.front();
     outDescription = std::move(read);
     return noErr;
+}
+
+std::uint32_t MultiOutputDescription::largestSyncOffsetMs() const {
+    std::uint32_t largest = 0;
+    for (const auto& [member, offset] : syncOffsetsMs) {
+        largest = std::max(largest, offset);
+    }
+    return largest;
+}
+
+std::uint32_t MultiOutputDescription::waitOfMemberMs(std::size_t position) const {
+    const auto own = syncOffsetsMs.find(memberUIDs.at(position));
+    return largestSyncOffsetMs() - (own == syncOffsetsMs.end() ? 0 : own->second);
 }
 
 } // namespace echomesh

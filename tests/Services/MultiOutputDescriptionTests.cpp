@@ -48,5 +48,41 @@ TEST(MultiOutputDescription, MembersOnceEachAndAClockAmongThem) {
     EXPECT_EQ(read.clockUID, "b");
 }
 
+AudioDictionary withOffsets(std::vector<std::pair<std::string, AudioDictionaryValue>> members) {
+    auto description = describe({}, "");
+    std::vector<AudioDictionary> list;
+    for (auto& [uid, offset] : members) {
+        list.push_back(AudioDictionary{{{"uid", uid}, {"sync-offset-ms", offset}}});
+    }
+    description.entries["subdevices"] = std::move(list);
+    return description;
+}
+
+TEST(MultiOutputDescription, EveryMemberWaitsForTheLatest) {
+    MultiOutputDescription read;
+    ASSERT_EQ(readMultiOutputDescription(withOffsets({{"speakers", std::int64_t{0}},
+                                                      {"headphones", std::int64_t{180}},
+                                                      {"hdmi", std::int64_t{40}}}),
+                                         read),
+              noErr);
+    EXPECT_EQ(read.largestSyncOffsetMs(), 180U);
+    EXPECT_EQ(read.waitOfMemberMs(0), 180U);
+    EXPECT_EQ(read.waitOfMemberMs(1), 0U);
+    EXPECT_EQ(read.waitOfMemberMs(2), 140U);
+    EXPECT_FALSE(read.syncOffsetsMs.contains("speakers"));
+
+    ASSERT_EQ(readMultiOutputDescription(describe({"a", "b"}, "a"), read), noErr);
+    EXPECT_EQ(read.largestSyncOffsetMs(), 0U);
+    EXPECT_EQ(read.waitOfMemberMs(1), 0U);
+
+    for (const AudioDictionaryValue& refused :
+         {AudioDictionaryValue{std::int64_t{-5}}, AudioDictionaryValue{std::int64_t{1001}},
+          AudioDictionaryValue{std::string("200")}}) {
+        EXPECT_EQ(
+            readMultiOutputDescription(withOffsets({{"a", std::int64_t{0}}, {"b", refused}}), read),
+            kAudio_ParamError);
+    }
+}
+
 } // namespace
 } // namespace echomesh

@@ -98,6 +98,48 @@ TEST_P(MultiOutput, AToneOnTheDefaultOutputArrivesOnEveryMember) {
     EXPECT_LT(loudness.at(hdmi), 0.01);
 }
 
+TEST_P(MultiOutput, OffsetsHoldTheOtherMembersBackThroughStagesNobodySees) {
+    const auto before = manager->allOutputDevices();
+    // The headphones sound 180 ms late: the speakers wait 180 ms, the DAC 140 ms.
+    const auto device = manager->createMultiOutputDevice({builtIn, headphones, usbDAC}, builtIn,
+                                                         {{headphones, 180}, {usbDAC, 40}});
+    const auto uid = *manager->stringProperty(device, kAudioDevicePropertyDeviceUID);
+    const auto loaded = server->pactl({"list", "short", "modules"});
+    EXPECT_THAT(loaded, HasSubstr("sink_master=" + std::string(builtIn) +
+                                  " plugin=delay label=delay_5s control=0.180,1"));
+    EXPECT_THAT(loaded, HasSubstr("sink_master=" + std::string(usbDAC) +
+                                  " plugin=delay label=delay_5s control=0.140,1"));
+    EXPECT_THAT(loaded, Not(HasSubstr("sink_master=" + std::string(headphones))));
+    // The stages are no devices of ours, and the mix's latency includes the wait.
+    ASSERT_TRUE(runUntil([&] { return manager->reportedLatencyMs(device) >= 180; }));
+    EXPECT_EQ(manager->allOutputDevices().size(), before.size());
+
+    manager->setDefaultOutputDevice(device);
+    const auto loudness = loudnessOfTone(*server, {builtIn, headphones, usbDAC});
+    for (const auto& [member, level] : loudness) {
+        EXPECT_GT(level, 0.1) << member;
+    }
+
+    manager->destroyMultiOutputDevice(device);
+    EXPECT_THAT(server->pactl({"list", "short", "modules"}), Not(HasSubstr("delay_5s")));
+    EXPECT_THAT(server->pactl({"list", "short", "sinks"}), Not(HasSubstr(uid)));
+}
+
+TEST_P(MultiOutput, StagesWhoseMixIsGoneAreUnloadedAtTheNextStart) {
+    // What a run that died between making the stage and making the mix leaves behind.
+    server->pactl(
+        {"load-module", "module-ladspa-sink", "sink_name=com.echomesh.multioutput.gone.sync-1",
+         "sink_master=" + std::string(builtIn), "plugin=delay", "label=delay_5s", "control=0.1,1",
+         "sink_properties=echomesh.sync-stage-of=com.echomesh.multioutput.gone"});
+    ASSERT_THAT(server->pactl({"list", "short", "modules"}), HasSubstr("delay_5s"));
+    manager.reset();
+    hardware.reset();
+    connect();
+    EXPECT_TRUE(runUntil([&] {
+        return server->pactl({"list", "short", "modules"}).find("delay_5s") == std::string::npos;
+    }));
+}
+
 TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;

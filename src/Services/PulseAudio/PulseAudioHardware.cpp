@@ -186,15 +186,65 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
                                     "takes."),
                          {server->identity.said}));
     }
-    const auto arguments =
-        combineModuleArguments(dialect, wanted.uid, wanted.name, wanted.memberUIDs,
-                               server->sinkNamed(wanted.clockUID)->rate);
-    if (!arguments) {
-        return kAudio_ParamError;
+    // Members that sound earlier than others play through a delay stage of their own.
+    auto memberNames = wanted.memberUIDs;
+    std::vector<std::uint32_t> stages;
+    const auto unloadStages = [&] {
+        for (const auto stage : stages) {
+            unloadModule(stage);
+        }
+    };
+    for (std::size_t position = 0; position < memberNames.size(); ++position) {
+        const auto wait = wanted.waitOfMemberMs(position);
+        if (wait == 0) {
+            continue;
+        }
+        const auto stageName = delayStageName(wanted.uid, position);
+        const auto stageArguments =
+            delayStageArguments(stageName, memberNames[position], wanted.uid, wait);
+        if (!stageArguments) {
+            unloadStages();
+            return kAudio_ParamError;
+        }
+        std::uint32_t stage = PA_INVALID_INDEX;
+        if (const auto status = loadModule(delayStageModuleName, *stageArguments, stage);
+            status != noErr) {
+            unloadStages();
+            if (!lastFailureReason_.empty()) {
+                lastFailureReason_ = translated(
+                    "SoundServer", "the sound server could not make the delay that keeps the "
+                                   "outputs in time (is the package ladspa-sdk installed?)");
+            }
+            return status;
+        }
+        stages.push_back(stage);
+        memberNames[position] = stageName;
     }
 
+    const auto arguments = combineModuleArguments(dialect, wanted.uid, wanted.name, memberNames,
+                                                  server->sinkNamed(wanted.clockUID)->rate,
+                                                  wanted.largestSyncOffsetMs());
+    std::uint32_t combined = PA_INVALID_INDEX;
+    const auto status =
+        arguments ? loadModule(combineModuleName, *arguments, combined) : kAudio_ParamError;
+    if (status != noErr) {
+        unloadStages();
+        return status;
+    }
+    const auto sink = findSinkOfModule(combined, wanted.uid);
+    if (!sink) {
+        unloadModule(combined);
+        unloadStages();
+        return kAudioHardwareUnspecifiedError;
+    }
+    outDeviceID = *sink;
+    return noErr;
+}
+
+OSStatus PulseAudioHardware::loadModule(std::string_view name, const std::string& arguments,
+                                        std::uint32_t& outModule) {
     const auto loaded = std::make_shared<CallReply>();
-    // A load that answers after we stopped waiting made a device nobody owns: unload it then.
+    // A load that answers after we stopped waiting made a module nobody owns: unload it then.
     loaded->merge = [](pa_context* context, CallReply& reply) {
         const std::lock_guard lock(reply.mutex);
         if (reply.abandoned) {
@@ -203,21 +253,16 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
         }
     };
     if (const auto status = change(
-            [&arguments](pa_context* context, void* userdata) {
-                return pa_context_load_module(context, std::string(combineModuleName).c_str(),
-                                              arguments->c_str(), replyWithIndex, userdata);
+            [module = std::string(name), &arguments](pa_context* context, void* userdata) {
+                return pa_context_load_module(context, module.c_str(), arguments.c_str(),
+                                              replyWithIndex, userdata);
             },
             loaded);
         status != noErr) {
         unloadIfLoadedMeanwhile(*loaded);
         return status;
     }
-    const auto sink = findSinkOfModule(loaded->index, wanted.uid);
-    if (!sink) {
-        unloadModule(loaded->index);
-        return kAudioHardwareUnspecifiedError;
-    }
-    outDeviceID = *sink;
+    outModule = loaded->index;
     return noErr;
 }
 
@@ -293,11 +338,21 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     unloaded->merge = [mirror = mirror_.get(), device](pa_context*, CallReply&) {
         mirror->mergeDestroyed(device);
     };
-    return change(
+    const auto status = change(
         [index = sink->ownerModule](pa_context* context, void* userdata) {
             return pa_context_unload_module(context, index, replyWithSuccess, userdata);
         },
         unloaded);
+    if (status == noErr) {
+        // Now, not when the mirror hears of it: the program may be about to end. Each stage
+        // may already be going that way, so a refusal here is no failure.
+        for (const auto& stage : server->delayStages) {
+            if (stage.stageOf == sink->name && stage.ownerModule != PA_INVALID_INDEX) {
+                unloadModule(stage.ownerModule);
+            }
+        }
+    }
+    return status;
 }
 
 OSStatus PulseAudioHardware::change(const std::function<pa_operation*(pa_context*, void*)>& start,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct pa_context;
 struct pa_operation;
@@ -73,6 +74,9 @@ class PulseAudioHardware final : public AudioHardware {
     // The sink that the module made, merged into the mirror; none when it cannot be found.
     std::optional<AudioObjectID> findSinkOfModule(std::uint32_t module,
                                                   const std::string& expectedName);
+    // Loads a module, waiting at most `callTimeout`; one that answers later is unloaded.
+    OSStatus loadModule(std::string_view name, const std::string& arguments,
+                        std::uint32_t& outModule);
     OSStatus unloadModule(std::uint32_t module);
     // A call that changes the setup; where the server refuses it, its reason is kept.
     OSStatus change(const std::function<pa_operation*(pa_context*, void*)>& start,

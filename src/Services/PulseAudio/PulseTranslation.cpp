@@ -16,7 +16,10 @@ CachedDevice cachedDeviceOf(const Info& info, bool isSink) {
     const std::string port = info.active_port != nullptr && info.active_port->name != nullptr
                                  ? info.active_port->name
                                  : "";
-    device.transport = transportFromProperties(propertiesOf(info.proplist), port);
+    const auto properties = propertiesOf(info.proplist);
+    device.transport = transportFromProperties(properties, port);
+    device.syncDelayMs = syncDelayMsOf(properties);
+    device.stageOf = delayStageOwner(properties);
     device.activePort = port;
     device.rate = info.sample_spec.rate;
     device.volume.assign(info.volume.values, info.volume.values + info.volume.channels);

@@ -87,6 +87,9 @@ void ServerMirror::event(pa_context* context, pa_subscription_event_type_t type,
         if (removed) {
             if (cache_.erase(isSink, index)) {
                 publish();
+                if (isSink) {
+                    unloadOrphanedDelayStages(context);
+                }
             }
         } else if (isSink) {
             dropOperationReference(
@@ -125,7 +128,16 @@ void ServerMirror::listDone() {
         return;
     }
     session_ = ++lastSession_;
+    unloadOrphanedDelayStages(context_);
     publish();
+}
+
+void ServerMirror::unloadOrphanedDelayStages(pa_context* context) {
+    for (const auto module : cache_.orphanedDelayStageModules()) {
+        if (module != PA_INVALID_INDEX) {
+            dropOperationReference(pa_context_unload_module(context, module, nullptr, nullptr));
+        }
+    }
 }
 
 void ServerMirror::publish() {

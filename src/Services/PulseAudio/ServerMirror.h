@@ -41,6 +41,9 @@ class ServerMirror final : public ServerConnection::Listener {
     // One of the first lists is complete; with the last one the server counts as connected.
     void listDone();
     void publish();
+    // Only at the start of a session and when a sink goes: a mix that is being made has its
+    // stages before its combined sink.
+    void unloadOrphanedDelayStages(pa_context* context);
     void report(const SoundServerChanges& changes);
 
     static void onSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* userdata);

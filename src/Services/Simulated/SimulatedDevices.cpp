@@ -4,6 +4,7 @@
 #include "Services/MultiOutputDescription.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace echomesh {
@@ -300,6 +301,9 @@ OSStatus SimulatedDevices::create(const AudioDictionary& description, AudioObjec
     aggregate.outputStreams = std::max(aggregate.outputStreams, 1U);
     aggregate.nominalSampleRate =
         entries_.at(*deviceWithUID(wanted.clockUID)).device.nominalSampleRate;
+    // The others wait for the latest member, and so does the sound of the whole.
+    aggregate.latency += static_cast<std::uint32_t>(
+        std::lround(wanted.largestSyncOffsetMs() * aggregate.nominalSampleRate / 1000.0));
     outDeviceID = add(std::move(aggregate));
     return noErr;
 }

@@ -106,6 +106,22 @@ AudioObjectID SoundServerCache::idOf(bool isSink, std::uint32_t index) const {
     return found == live_.end() ? kAudioObjectUnknown : found->second.id;
 }
 
+std::vector<std::uint32_t> SoundServerCache::orphanedDelayStageModules() const {
+    std::vector<std::uint32_t> modules;
+    for (const auto& [key, stage] : live_) {
+        if (stage.stageOf.empty()) {
+            continue;
+        }
+        const bool served = std::any_of(live_.begin(), live_.end(), [&](const auto& entry) {
+            return entry.second.isSink && entry.second.name == stage.stageOf;
+        });
+        if (!served) {
+            modules.push_back(stage.ownerModule);
+        }
+    }
+    return modules;
+}
+
 std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(std::uint32_t session) const {
     auto snapshot = std::make_shared<SoundServerSnapshot>();
     snapshot->connected = session != 0;
@@ -113,6 +129,10 @@ std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(std::uint3
     snapshot->order.reserve(live_.size());
     snapshot->devices.reserve(live_.size());
     for (const auto& [key, device] : live_) {
+        if (!device.stageOf.empty()) {
+            snapshot->delayStages.push_back(device);
+            continue;
+        }
         snapshot->order.push_back(device.id);
         snapshot->devices.emplace(device.id, device);
         if (device.isSink && device.name == defaultSinkName_ && !snapshot->defaultSink) {

@@ -43,6 +43,9 @@ class SoundServerCache {
     void mergeDestroyed(AudioObjectID id);
 
     AudioObjectID idOf(bool isSink, std::uint32_t index) const;
+    // The modules of delay stages whose combined sink is gone: a run that ended in the middle
+    // of making a mix, or a mix unloaded by someone else, left them playing into nothing.
+    std::vector<std::uint32_t> orphanedDelayStageModules() const;
     // The picture for the main thread; `session` is 0 while the server is not connected.
     std::shared_ptr<const SoundServerSnapshot> snapshot(std::uint32_t session) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 namespace echomesh {
 
@@ -139,7 +140,7 @@ std::optional<std::string> combineModuleArguments(const CombineModuleDialect& di
                                                   std::string_view sinkName,
                                                   std::string_view description,
                                                   const std::vector<std::string>& memberNames,
-                                                  std::uint32_t rate) {
+                                                  std::uint32_t rate, std::uint32_t syncDelayMs) {
     // The description sits inside two levels of quotes; nothing in it may close them.
     const bool plainDescription =
         !description.empty() && description.size() <= 255 &&
@@ -167,7 +168,49 @@ std::optional<std::string> combineModuleArguments(const CombineModuleDialect& di
            memberList + " rate=" + std::to_string(rate) +
            (dialect.latencyCompensation ? " latency_compensate=true" : "") +
            " sink_properties=\"device.description='" + std::string(description) + "' " +
-           std::string(multiOutputPropertyKey) + "=1\"";
+           std::string(multiOutputPropertyKey) + "=1" +
+           (syncDelayMs > 0 ? " " + std::string(syncDelayPropertyKey) + "=" +
+                                  std::to_string(std::min(syncDelayMs, longestSyncOffsetMs))
+                            : "") +
+           "\"";
+}
+
+std::string delayStageName(std::string_view combinedName, std::size_t position) {
+    return std::string(combinedName) + ".sync-" + std::to_string(position + 1);
+}
+
+std::optional<std::string> delayStageArguments(std::string_view stageName,
+                                               std::string_view memberName,
+                                               std::string_view combinedName,
+                                               std::uint32_t delayMs) {
+    if (!isPlainSinkName(stageName) || !isPlainSinkName(memberName) ||
+        !isPlainSinkName(combinedName) || delayMs == 0 || delayMs > longestSyncOffsetMs) {
+        return std::nullopt;
+    }
+    // Seconds, written without the locale: a decimal comma would end the control list.
+    const auto millis = std::to_string(delayMs % 1000);
+    const auto seconds =
+        std::to_string(delayMs / 1000) + "." + std::string(3 - millis.size(), '0') + millis;
+    // Wet only: the stage passes nothing through undelayed.
+    return "sink_name=" + std::string(stageName) + " sink_master=" + std::string(memberName) +
+           " plugin=delay label=delay_5s control=" + seconds +
+           ",1 sink_properties=\"device.description='Echomesh sync delay' " +
+           std::string(delayStagePropertyKey) + "=" + std::string(combinedName) + "\"";
+}
+
+std::string delayStageOwner(const SoundServerProperties& properties) {
+    return std::string(property(properties, delayStagePropertyKey));
+}
+
+std::uint32_t syncDelayMsOf(const SoundServerProperties& properties) {
+    const auto text = property(properties, syncDelayPropertyKey);
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(),
+                     [](unsigned char character) { return std::isdigit(character); })) {
+        return 0;
+    }
+    const auto value = static_cast<std::uint32_t>(std::stoul(std::string(text)));
+    return value <= longestSyncOffsetMs ? value : 0;
 }
 
 } // namespace echomesh

@@ -4,6 +4,7 @@
 // No libpulse here: these rules are plain data in, plain data out.
 
 #include "Models/AudioDevice.h"
+#include "Models/SyncOffset.h"
 #include "Services/SoundServer/SoundServerIdentity.h"
 
 #include <cstdint>
@@ -20,6 +21,13 @@ using SoundServerProperties = std::map<std::string, std::string, std::less<>>;
 // Marks the combined sinks this program makes.
 inline constexpr std::string_view multiOutputPropertyKey = "echomesh.multioutput";
 inline constexpr std::string_view combineModuleName = "module-combine-sink";
+// A delay stage in front of a member that sounds earlier than the others: a filter sink that
+// plays into the member, marked with the name of the combined sink it serves. Nobody else
+// sees it: it is no device of the hardware layer.
+inline constexpr std::string_view delayStageModuleName = "module-ladspa-sink";
+inline constexpr std::string_view delayStagePropertyKey = "echomesh.sync-stage-of";
+// On the combined sink: how much later than its members' own latency it sounds, in ms.
+inline constexpr std::string_view syncDelayPropertyKey = "echomesh.sync-delay-ms";
 
 // How a sink or source is attached, from its properties and the name of its active port.
 TransportType transportFromProperties(const SoundServerProperties& properties,
@@ -45,11 +53,28 @@ struct CombineModuleDialect {
 };
 
 // The argument string for the combine module, or none when any part could change what the
-// arguments say. Members are listed once each, in their first order.
-std::optional<std::string> combineModuleArguments(const CombineModuleDialect& dialect,
-                                                  std::string_view sinkName,
-                                                  std::string_view description,
-                                                  const std::vector<std::string>& memberNames,
-                                                  std::uint32_t rate);
+// arguments say. Members are listed once each, in their first order. `syncDelayMs`, where not
+// 0, is marked on the sink, so that its latency can include what its delay stages add.
+std::optional<std::string>
+combineModuleArguments(const CombineModuleDialect& dialect, std::string_view sinkName,
+                       std::string_view description, const std::vector<std::string>& memberNames,
+                       std::uint32_t rate, std::uint32_t syncDelayMs = 0);
+
+// The name of the delay stage in front of the `position`-th member (from 0) of a combined sink.
+std::string delayStageName(std::string_view combinedName, std::size_t position);
+
+// The arguments of a delay stage that holds back what it plays into `memberName` by `delayMs`
+// (1 to `longestSyncOffsetMs`), or none when a name could change what the arguments say.
+std::optional<std::string> delayStageArguments(std::string_view stageName,
+                                               std::string_view memberName,
+                                               std::string_view combinedName,
+                                               std::uint32_t delayMs);
+
+// The combined sink a delay stage serves, from its properties; empty for any other sink.
+std::string delayStageOwner(const SoundServerProperties& properties);
+
+// The delay a combined sink's stages add, from its properties; 0 where it has none or the mark
+// is not a plain number up to `longestSyncOffsetMs`.
+std::uint32_t syncDelayMsOf(const SoundServerProperties& properties);
 
 } // namespace echomesh

@@ -89,7 +89,8 @@ OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectProper
         return noErr;
     }
     case kAudioDevicePropertyLatency:
-        outValue = framesOf(static_cast<double>(cached->latencyUsec), cached->rate);
+        outValue = framesOf(static_cast<double>(cached->latencyUsec) + cached->syncDelayMs * 1e3,
+                            cached->rate);
         return noErr;
     case kAudioDevicePropertySafetyOffset:
         outValue = framesOf(static_cast<double>(portLatencyOffsetUsec(*cached)), cached->rate);

@@ -31,6 +31,10 @@ struct CachedDevice {
     std::uint32_t ownerModule = 0;
     std::uint32_t card = 0;
     std::string activePort;
+    // A combined sink's delay stages add this much to what it reports.
+    std::uint32_t syncDelayMs = 0;
+    // Set on a delay stage: the name of the combined sink it serves.
+    std::string stageOf;
 
     friend bool operator==(const CachedDevice&, const CachedDevice&) = default;
 };
@@ -47,6 +51,8 @@ struct SoundServerSnapshot {
     // Card index -> port name -> latency offset in microseconds.
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> portLatencyOffsets;
     SoundServerIdentity identity;
+    // Our delay stages: no device of the hardware layer, listed only for their removal.
+    std::vector<CachedDevice> delayStages;
 
     const CachedDevice* device(AudioObjectID id) const;
     const CachedDevice* sinkNamed(std::string_view name) const;

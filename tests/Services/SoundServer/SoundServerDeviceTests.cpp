@@ -153,6 +153,42 @@ TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
     }
 }
 
+TEST(DelayStage, HoldsOneMemberBackByItsWaitAndNamesItsMix) {
+    const auto mix = "com.echomesh.multioutput.X";
+    EXPECT_EQ(delayStageName(mix, 0), "com.echomesh.multioutput.X.sync-1");
+    EXPECT_EQ(delayStageArguments("stage", "speakers", mix, 180),
+              "sink_name=stage sink_master=speakers plugin=delay label=delay_5s "
+              "control=0.180,1 sink_properties=\"device.description='Echomesh sync delay' "
+              "echomesh.sync-stage-of=com.echomesh.multioutput.X\"");
+    const std::pair<std::uint32_t, const char*> seconds[] = {
+        {5, "control=0.005,"}, {50, "control=0.050,"}, {1000, "control=1.000,"}};
+    for (const auto& [wait, control] : seconds) {
+        EXPECT_NE(delayStageArguments("s", "m", mix, wait).value_or("").find(control),
+                  std::string::npos)
+            << wait;
+    }
+    EXPECT_EQ(delayStageArguments("s", "m", mix, 0), std::nullopt);
+    EXPECT_EQ(delayStageArguments("s", "m", mix, 1001), std::nullopt);
+    EXPECT_EQ(delayStageArguments("s", "m plugin=evil", mix, 5), std::nullopt);
+    EXPECT_EQ(delayStageArguments("s", "m", "x\" evil", 5), std::nullopt);
+
+    EXPECT_NE(combineModuleArguments({}, "x", "Mix", {"a"}, 48000, 180)
+                  .value_or("")
+                  .find(" echomesh.sync-delay-ms=180\""),
+              std::string::npos);
+}
+
+TEST(DelayStage, IsKnownByItsMarks) {
+    EXPECT_EQ(delayStageOwner({{"echomesh.sync-stage-of", "mix"}}), "mix");
+    EXPECT_EQ(delayStageOwner({{"device.description", "Speakers"}}), "");
+    const std::pair<const char*, std::uint32_t> delays[] = {
+        {"180", 180}, {"1000", 1000}, {"0", 0}, {"1001", 0},
+        {"-5", 0},    {"1e3", 0},     {"", 0},  {"99999999999", 0}};
+    for (const auto& [text, delay] : delays) {
+        EXPECT_EQ(syncDelayMsOf({{"echomesh.sync-delay-ms", text}}), delay) << text;
+    }
+}
+
 TEST(SoundServerIdentity, ReadsTheServersOwnWords) {
     using Kind = SoundServerIdentity::Kind;
     const auto pipeWire =
