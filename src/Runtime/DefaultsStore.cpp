@@ -71,6 +71,34 @@ DefaultsStore::floatDictionary(std::string_view key) const {
     return floats;
 }
 
+std::optional<std::map<std::string, std::int64_t>>
+DefaultsStore::integerDictionary(std::string_view key, std::int64_t lowest,
+                                 std::int64_t highest) const {
+    const auto stored = value(key);
+    const auto* dictionary = stored ? std::get_if<DefaultsDictionary>(&*stored) : nullptr;
+    if (dictionary == nullptr) {
+        return std::nullopt;
+    }
+    std::map<std::string, std::int64_t> numbers;
+    for (const auto& [entryKey, entryValue] : *dictionary) {
+        std::int64_t number = 0;
+        if (const auto* integer = std::get_if<std::int64_t>(&entryValue)) {
+            number = *integer;
+        } else if (const auto* real = std::get_if<double>(&entryValue);
+                   real != nullptr && std::isfinite(*real) && std::trunc(*real) == *real &&
+                   std::fabs(*real) < 1e15) {
+            number = static_cast<std::int64_t>(*real);
+        } else {
+            return std::nullopt;
+        }
+        if (number < lowest || number > highest) {
+            return std::nullopt;
+        }
+        numbers.emplace(entryKey, number);
+    }
+    return numbers;
+}
+
 void DefaultsStore::setBool(std::string_view key, bool flag) {
     setValue(key, flag);
 }

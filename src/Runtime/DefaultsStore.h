@@ -10,11 +10,12 @@
 
 namespace echomesh {
 
-// The three stored settings.
+// The stored settings.
 namespace DefaultsKeys {
 inline constexpr std::string_view selectedUIDs = "selectedUIDs";
 inline constexpr std::string_view deviceVolumes = "deviceVolumes";
 inline constexpr std::string_view welcomeShown = "welcomeShown";
+inline constexpr std::string_view syncOffsets = "syncOffsets";
 } // namespace DefaultsKeys
 
 // What a stored setting can hold: a scalar, a list of scalars, or a dictionary of scalars.
@@ -41,10 +42,21 @@ class DefaultsStore {
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
     // None unless every value is a number that a 32-bit float holds (finite and in range).
     std::optional<std::map<std::string, float>> floatDictionary(std::string_view key) const;
+    // None unless every value is a whole number from `lowest` to `highest`.
+    std::optional<std::map<std::string, std::int64_t>>
+    integerDictionary(std::string_view key, std::int64_t lowest, std::int64_t highest) const;
 
     void setBool(std::string_view key, bool value);
     void setStringArray(std::string_view key, const std::vector<std::string>& strings);
     void setFloatDictionary(std::string_view key, const std::map<std::string, float>& floats);
+    template <typename Integer>
+    void setIntegerDictionary(std::string_view key, const std::map<std::string, Integer>& numbers) {
+        DefaultsDictionary dictionary;
+        for (const auto& [entryKey, number] : numbers) {
+            dictionary.emplace(entryKey, static_cast<std::int64_t>(number));
+        }
+        setValue(key, std::move(dictionary));
+    }
 };
 
 // Settings kept in memory, for tests and the demo mode.

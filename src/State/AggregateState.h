@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HardwareTypes/AudioHardwareTypes.h"
+#include "Models/SyncOffset.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct AggregateState {
     // The default output before fusing; empty when none was known.
     std::string originalDefaultUID;
     AudioObjectID multiOutputDeviceID = kAudioObjectUnknown;
+    // The members' sync offsets it was made with; members without one are not listed.
+    SyncOffsets syncOffsetsMs;
 
     friend bool operator==(const AggregateState&, const AggregateState&) = default;
 };

@@ -18,6 +18,14 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
         deviceVolumes_ = std::move(*volumes);
     }
+    if (const auto offsets = services_.defaults.integerDictionary(DefaultsKeys::syncOffsets, 0,
+                                                                  longestSyncOffsetMs)) {
+        for (const auto& [uid, offset] : *offsets) {
+            if (const auto onGrid = syncOffsetFrom(static_cast<double>(offset))) {
+                syncOffsets_.emplace(uid, onGrid);
+            }
+        }
+    }
 
     session_ = mgr().serverSession();
     mixSession_ = session_;
@@ -91,6 +99,22 @@ void AppState::setVolume(const std::string& uid, float volume) {
     if (const auto* device = firstWithUID(devices_, uid)) {
         mgr().setDeviceVolume(device->id, volume);
     }
+}
+
+void AppState::setSyncOffset(const std::string& uid, double milliseconds) {
+    const auto offset = syncOffsetFrom(milliseconds);
+    auto offsets = syncOffsets_;
+    if (offset == 0) {
+        offsets.erase(uid);
+    } else {
+        offsets[uid] = offset;
+    }
+    if (offsets == syncOffsets_) {
+        return;
+    }
+    assign(syncOffsets_, std::move(offsets), Field::syncOffsets);
+    services_.defaults.setIntegerDictionary(DefaultsKeys::syncOffsets, syncOffsets_);
+    applySyncOffsetsWhenFree();
 }
 
 void AppState::loadVolumesIntoDevices() {

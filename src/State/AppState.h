@@ -40,6 +40,7 @@ class AppState {
         hasShownWelcome,
         deviceVolumes,
         soundServerReachable,
+        syncOffsets,
     };
     using Observer = std::function<void(Field)>;
     using ObserverToken = std::uint64_t;
@@ -57,6 +58,8 @@ class AppState {
     static constexpr auto fuseWait = std::chrono::milliseconds(600);
     static constexpr auto resetWait = std::chrono::milliseconds(200);
     static constexpr auto rebuildWait = std::chrono::milliseconds(300);
+    // How often a changed offset looks again whether the mix is free to be made anew.
+    static constexpr auto syncOffsetRetry = std::chrono::milliseconds(100);
     // How long after the sound server went away its devices may take to come back before a mix
     // that died with it is given up, and ticks of devices not yet back are let go.
     static constexpr auto serverReturnWait = std::chrono::seconds(30);
@@ -86,6 +89,9 @@ class AppState {
     const std::map<std::string, float>& deviceVolumes() const { return deviceVolumes_; }
     // Whether the sound server can be reached; while it cannot, the device list is unknown.
     bool soundServerReachable() const { return soundServerReachable_; }
+    // How late each output sounds compared with the others, by device UID; kept in the
+    // settings, and given to every mix made.
+    const SyncOffsets& syncOffsets() const { return syncOffsets_; }
 
     // The two fields the panel assigns itself: the welcome confirmation and the dismissal of
     // the disconnect banner.
@@ -101,6 +107,9 @@ class AppState {
     void toggle(const std::string& uid);
     void setVolume(const std::string& uid, float volume);
     void loadVolumesIntoDevices();
+    // Stores the offset on the 5 ms grid from 0 to 1000 ms; a mix playing on the device is
+    // made again with it, the new mix taking over before the old one goes.
+    void setSyncOffset(const std::string& uid, double milliseconds);
     void refresh();
 
     // The long operations run on the main loop and report their outcome in the fields; the
@@ -108,6 +117,8 @@ class AppState {
     Task fuse();
     Task reset();
     Task rebuildWithoutDisconnected();
+    // Makes the mix again where its members' offsets are no longer those it was made with.
+    Task applySyncOffsets();
 
     // At quit, synchronously: gives the default output back and destroys the mix, and any
     // multi-output device an operation made but did not record.
@@ -145,8 +156,13 @@ class AppState {
     // on success, reports the failure otherwise. The record of what to undo is written before
     // the first change and again once the device exists.
     Task makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
-                                const std::string& masterUID, const std::string& previousDefaultUID,
-                                bool heldDefault, std::optional<AudioObjectID>& madeDefault);
+                                const std::string& masterUID, const SyncOffsets& offsets,
+                                const std::string& previousDefaultUID, bool heldDefault,
+                                std::optional<AudioObjectID>& madeDefault);
+    // The offsets of these members that are not 0.
+    SyncOffsets syncOffsetsOf(const std::vector<std::string>& memberUIDs) const;
+    // Once nothing else runs: applies offsets that changed while the mix was being made.
+    void applySyncOffsetsWhenFree();
     // The record of what is ours on the server now, to undo after `previousDefaultUID`.
     void writeMixRecord(const std::string& previousDefaultUID, bool heldDefault);
     // Drops the record once nothing of ours is left on the server and the default is back.
@@ -185,6 +201,8 @@ class AppState {
     bool hasShownWelcome_ = false;
     std::map<std::string, float> deviceVolumes_;
     bool soundServerReachable_ = true;
+    SyncOffsets syncOffsets_;
+    bool syncOffsetsWaiting_ = false;
 
     // The server session the last refresh saw, and the one the recorded mix was last seen in.
     std::uint32_t session_ = 0;

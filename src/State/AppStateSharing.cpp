@@ -13,13 +13,13 @@ void AppState::fail(const std::string& description) {
 }
 
 Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs,
-                                      const std::string& masterUID,
+                                      const std::string& masterUID, const SyncOffsets& offsets,
                                       const std::string& previousDefaultUID, bool heldDefault,
                                       std::optional<AudioObjectID>& madeDefault) {
     writeMixRecord(previousDefaultUID, heldDefault);
     AudioObjectID device = kAudioObjectUnknown;
     try {
-        device = mgr().createMultiOutputDevice(memberUIDs, masterUID);
+        device = mgr().createMultiOutputDevice(memberUIDs, masterUID, offsets);
     } catch (const AudioManagerError& error) {
         fail(error.errorDescription());
         dropMixRecordIfUndone(true);
@@ -66,14 +66,15 @@ Task AppState::fuse() {
     const auto memberUIDs = uidsOf(members);
     const auto previousDefault = defaultDeviceUID_;
 
+    const auto offsets = syncOffsetsOf(memberUIDs);
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, previousDefault.value_or(""), false,
-                                    device);
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, offsets, previousDefault.value_or(""),
+                                    false, device);
     if (tearingDown_ || !device) {
         co_return;
     }
     recordSharing(AggregateState{memberUIDs, primary.uid, primary.nominalSampleRate,
-                                 previousDefault.value_or(""), *device});
+                                 previousDefault.value_or(""), *device, offsets});
 }
 
 void AppState::recordSharing(AggregateState mix) {
@@ -89,6 +90,7 @@ void AppState::recordSharing(AggregateState mix) {
     loadVolumesIntoDevices();
     services_.notificationCenter.post(echomeshStateChanged);
     assign(busy_, false, Field::busy);
+    applySyncOffsetsWhenFree();
 }
 
 void AppState::forgetUnrecorded(AudioObjectID device) {
@@ -218,9 +220,10 @@ Task AppState::rebuildWithoutDisconnected() {
         co_return;
     }
 
+    const auto offsets = syncOffsetsOf(remainingUIDs);
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, mix.originalDefaultUID, true,
-                                    device);
+    co_await makeDefaultMultiOutput(remainingUIDs, primary->uid, offsets, mix.originalDefaultUID,
+                                    true, device);
     if (tearingDown_ || !device) {
         co_return;
     }
@@ -228,11 +231,82 @@ Task AppState::rebuildWithoutDisconnected() {
     forgetUnrecorded(*device);
     assign(aggregate_,
            AggregateState{remainingUIDs, primary->uid, primary->nominalSampleRate,
-                          mix.originalDefaultUID, *device},
+                          mix.originalDefaultUID, *device, offsets},
            Field::aggregate);
     mixSession_ = mgr().serverSession();
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
     assign(busy_, false, Field::busy);
+    applySyncOffsetsWhenFree();
+}
+
+Task AppState::applySyncOffsets() {
+    syncOffsetsWaiting_ = false;
+    if (!aggregate_ || busy_ || switchOffPending_ || disconnectEvent_) {
+        co_return;
+    }
+    const auto mix = *aggregate_;
+    const auto offsets = syncOffsetsOf(mix.deviceUIDs);
+    if (offsets == mix.syncOffsetsMs) {
+        co_return;
+    }
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+
+    // The new mix takes the sound over before the old one goes: one move of the streams, and
+    // the old mix plays on where the new one cannot be made.
+    std::optional<AudioObjectID> device;
+    co_await makeDefaultMultiOutput(mix.deviceUIDs, mix.primaryUID, offsets, mix.originalDefaultUID,
+                                    true, device);
+    if (tearingDown_ || !device) {
+        co_return;
+    }
+    forgetUnrecorded(*device);
+    assign(aggregate_,
+           AggregateState{mix.deviceUIDs, mix.primaryUID, mix.sampleRate, mix.originalDefaultUID,
+                          *device, offsets},
+           Field::aggregate);
+    mixSession_ = mgr().serverSession();
+    try {
+        mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
+    } catch (const AudioManagerError& error) {
+        if (!alreadyGone(error)) {
+            // Nobody owns it now: the next look at the device list removes it.
+            assign(errorMessage_, error.errorDescription(), Field::errorMessage);
+        }
+    }
+    writeMixRecord(mix.originalDefaultUID, true);
+    services_.notificationCenter.post(echomeshStateChanged);
+    assign(busy_, false, Field::busy);
+    applySyncOffsetsWhenFree();
+}
+
+SyncOffsets AppState::syncOffsetsOf(const std::vector<std::string>& memberUIDs) const {
+    SyncOffsets offsets;
+    for (const auto& uid : memberUIDs) {
+        if (const auto found = syncOffsets_.find(uid); found != syncOffsets_.end()) {
+            offsets.insert(*found);
+        }
+    }
+    return offsets;
+}
+
+void AppState::applySyncOffsetsWhenFree() {
+    if (!aggregate_ || syncOffsetsOf(aggregate_->deviceUIDs) == aggregate_->syncOffsetsMs) {
+        return;
+    }
+    if (!busy_) {
+        applySyncOffsets();
+        return;
+    }
+    if (std::exchange(syncOffsetsWaiting_, true)) {
+        return;
+    }
+    services_.mainLoop.postAfter(syncOffsetRetry, [weak = std::weak_ptr(lifetime_)] {
+        if (const auto self = weak.lock()) {
+            (*self)->syncOffsetsWaiting_ = false;
+            (*self)->applySyncOffsetsWhenFree();
+        }
+    });
 }
 
 void AppState::handleTermination() {
@@ -340,13 +414,15 @@ Task AppState::restoreMix(AggregateState lost, std::vector<std::string> memberUI
     assign(busy_, true, Field::busy);
     assign(errorMessage_, std::nullopt, Field::errorMessage);
 
+    const auto offsets = syncOffsetsOf(memberUIDs);
     std::optional<AudioObjectID> device;
-    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, lost.originalDefaultUID, true, device);
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, offsets, lost.originalDefaultUID, true,
+                                    device);
     if (tearingDown_ || !device) {
         co_return;
     }
     recordSharing(AggregateState{std::move(memberUIDs), primary.uid, primary.nominalSampleRate,
-                                 lost.originalDefaultUID, *device});
+                                 lost.originalDefaultUID, *device, offsets});
 }
 
 } // namespace echomesh

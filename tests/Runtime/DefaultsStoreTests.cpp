@@ -46,6 +46,36 @@ TEST(DefaultsStore, VolumesLoadWholeOrNotAtAll) {
     }
 }
 
+TEST(DefaultsStore, OffsetsLoadWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        DefaultsScalar odd;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"integer", std::int64_t{180}, true},  {"whole double", 40.0, true},
+        {"highest", std::int64_t{1000}, true}, {"fraction", 2.5, false},
+        {"negative", std::int64_t{-5}, false}, {"too long", std::int64_t{1005}, false},
+        {"text", std::string("180"), false},   {"not a number", std::nan(""), false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        MemoryDefaultsStore store;
+        store.setValue(DefaultsKeys::syncOffsets,
+                       DefaultsDictionary{{"a", std::int64_t{5}}, {"b", testCase.odd}});
+        const auto offsets = store.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000);
+        EXPECT_EQ(offsets.has_value(), testCase.loads);
+        if (offsets) {
+            EXPECT_EQ(offsets->at("a"), 5);
+        }
+    }
+    MemoryDefaultsStore store;
+    store.setIntegerDictionary(DefaultsKeys::syncOffsets,
+                               std::map<std::string, std::uint32_t>{{"a", 180U}});
+    EXPECT_EQ(store.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000),
+              (std::map<std::string, std::int64_t>{{"a", 180}}));
+}
+
 TEST(DefaultsStore, WritesReadBack) {
     MemoryDefaultsStore store;
     store.setBool(DefaultsKeys::welcomeShown, true);

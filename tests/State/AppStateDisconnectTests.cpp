@@ -96,7 +96,7 @@ TEST_F(Disconnect, RebuildStepByStep) {
     const auto newDevice = hardware.deviceIDs().back();
     EXPECT_EQ(audioChanges().back(), "default " + hardware.device(newDevice)->uid);
     EXPECT_EQ(appState.aggregate(),
-              (AggregateState{{"bt", "hdmi"}, "hdmi", 48000, "builtin", newDevice}));
+              (AggregateState{{"bt", "hdmi"}, "hdmi", 48000, "builtin", newDevice, {}}));
     EXPECT_EQ(appState.disconnectEvent(), std::nullopt);
     EXPECT_FALSE(appState.busy());
     EXPECT_EQ(appState.errorMessage(), std::nullopt);

@@ -40,6 +40,8 @@ class AppStateTest : public SimulatedHardwareTest {
             return "deviceVolumes";
         case Field::soundServerReachable:
             return "soundServerReachable";
+        case Field::syncOffsets:
+            return "syncOffsets";
         }
         return "?";
     }
@@ -91,6 +93,9 @@ class AppStateTest : public SimulatedHardwareTest {
                     *call.description->find(kAudioAggregateDeviceSubDeviceListKey));
                 for (std::size_t index = 0; index < members.size(); ++index) {
                     text += (index == 0 ? "" : ", ") + *members[index].string("uid");
+                    if (const auto* offset = members[index].find(kAudioSubDeviceSyncOffsetKey)) {
+                        text += "+" + std::to_string(std::get<std::int64_t>(*offset));
+                    }
                 }
                 changes.push_back(
                     text + "] master " +

@@ -49,7 +49,7 @@ TEST_F(FuseAndReset, FuseStepByStep) {
     const auto multiOutput = hardware.deviceIDs().back();
     EXPECT_EQ(hardware.defaultOutput(), multiOutput);
     EXPECT_EQ(appState.aggregate(),
-              (AggregateState{{"usb", "builtin", "bt"}, "usb", 44100, "builtin", multiOutput}));
+              (AggregateState{{"usb", "builtin", "bt"}, "usb", 44100, "builtin", multiOutput, {}}));
     EXPECT_EQ(appState.defaultDeviceUID(), hardware.device(multiOutput)->uid);
     EXPECT_FALSE(appState.busy());
     EXPECT_EQ(stateChangedPosts, 1);

@@ -16,7 +16,7 @@ TEST(AggregateCard, MembersChipsAndTheDetailLine) {
     const std::vector<AudioDevice> devices{device(1, "c", TransportType::usb),
                                            device(2, "a", TransportType::builtIn),
                                            device(3, "other", TransportType::hdmi)};
-    const AggregateState mix{{"a", "b", "c"}, "c", 44100, "a", 9};
+    const AggregateState mix{{"a", "b", "c"}, "c", 44100, "a", 9, {}};
 
     const auto chips = deviceChips(mix, devices);
     ASSERT_EQ(chips.size(), 2U);
@@ -27,7 +27,7 @@ TEST(AggregateCard, MembersChipsAndTheDetailLine) {
     EXPECT_EQ(aggDevices(mix, devices).size(), 2U);
 
     // A clock that is not among the shown members marks no chip.
-    const AggregateState gone{{"a", "c"}, "b", 48000, "", 9};
+    const AggregateState gone{{"a", "c"}, "b", 48000, "", 9, {}};
     for (const auto& chip : deviceChips(gone, devices)) {
         EXPECT_FALSE(chip.isPrimary);
     }
