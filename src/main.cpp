@@ -121,7 +121,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption json(
         QStringLiteral("json"),
         commandLineText(echomesh::translated("CommandLine", "With --status: print it as JSON.")));
-    parser.addOptions({toggle, share, show, status, json});
+    const QCommandLineOption offset(
+        QStringLiteral("offset"),
+        commandLineText(echomesh::translated(
+            "CommandLine",
+            "Tell the running Echomesh how late the output with this UID sounds, in milliseconds "
+            "(0 to 1000, given after the UID): the other outputs of the mix wait that long.")),
+        QStringLiteral("UID"));
+    parser.addOptions({toggle, share, show, status, json, offset});
+    parser.addPositionalArgument(QStringLiteral("MS"),
+                                 commandLineText(echomesh::translated(
+                                     "CommandLine", "With --offset: the offset in milliseconds.")),
+                                 QStringLiteral("[MS]"));
     // Read before the application exists: --help and --version need no display.
     QStringList arguments;
     for (int index = 0; index < argc; ++index) {
@@ -147,11 +158,18 @@ int main(int argc, char** argv) {
                                                 : QStringLiteral("com.echomesh.Echomesh");
     // Requests to the running program need neither a display nor a sound server.
     const int requests = int(parser.isSet(toggle)) + int(parser.isSet(share)) +
-                         int(parser.isSet(show)) + int(parser.isSet(status));
+                         int(parser.isSet(show)) + int(parser.isSet(status)) +
+                         int(parser.isSet(offset));
     if (requests > 1 || (parser.isSet(json) && !parser.isSet(status))) {
         printError(commandLineText(echomesh::translated(
-            "CommandLine",
-            "give one of --toggle, --share, --show and --status (--json only with --status).")));
+            "CommandLine", "give one of --toggle, --share, --show, --status and --offset (--json "
+                           "only with --status).")));
+        return 2;
+    }
+    if (parser.positionalArguments().size() != (parser.isSet(offset) ? 1 : 0)) {
+        printError(commandLineText(echomesh::translated(
+            "CommandLine", "--offset takes an output's UID and then its offset in milliseconds, "
+                           "from 0 to 1000; nothing else takes a plain argument.")));
         return 2;
     }
     if (requests == 1) {
@@ -171,6 +189,17 @@ int main(int argc, char** argv) {
             request.on = value == QLatin1String("on");
         } else if (parser.isSet(show)) {
             request.kind = echomesh::ControlRequest::Kind::show;
+        } else if (parser.isSet(offset)) {
+            bool number = false;
+            const auto milliseconds = parser.positionalArguments().front().toUInt(&number);
+            if (!number || milliseconds > echomesh::longestSyncOffsetMs) {
+                printError(commandLineText(echomesh::translated(
+                    "RemoteControl", echomesh::RemoteControl::offsetRangeText)));
+                return 2;
+            }
+            request.kind = echomesh::ControlRequest::Kind::offset;
+            request.uid = parser.value(offset);
+            request.milliseconds = milliseconds;
         } else {
             request.kind = echomesh::ControlRequest::Kind::status;
             request.json = parser.isSet(json);

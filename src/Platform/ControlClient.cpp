@@ -55,6 +55,10 @@ int runControlRequest(const ControlRequest& request, const QString& serviceName)
     case ControlRequest::Kind::show:
         message = call(serviceName, interface, QStringLiteral("ShowPanel"));
         break;
+    case ControlRequest::Kind::offset:
+        message = call(serviceName, interface, QStringLiteral("SetSyncOffset"),
+                       {request.uid, request.milliseconds});
+        break;
     case ControlRequest::Kind::status:
         message = call(serviceName, QStringLiteral("org.freedesktop.DBus.Properties"),
                        QStringLiteral("GetAll"), {interface});

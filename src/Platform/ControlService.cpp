@@ -80,6 +80,18 @@ QVariantMap ControlService::outputNames() const {
     return namesOf(status());
 }
 
+QVariantMap ControlService::syncOffsets() const {
+    return offsetsOf(status());
+}
+
+QVariantMap ControlService::offsetsOf(const RemoteControl::Status& status) {
+    QVariantMap offsets;
+    for (const auto& [uid, offset] : status.syncOffsets) {
+        offsets.insert(QString::fromStdString(uid), offset);
+    }
+    return offsets;
+}
+
 QVariantMap ControlService::namesOf(const RemoteControl::Status& status) {
     QVariantMap names;
     for (const auto& [uid, name] : status.outputNames) {
@@ -95,7 +107,8 @@ QVariantMap ControlService::properties() const {
             {QStringLiteral("Busy"), current.busy},
             {QStringLiteral("SelectedOutputs"), toQStrings(current.selectedOutputs)},
             {QStringLiteral("MixMembers"), toQStrings(current.mixMembers)},
-            {QStringLiteral("OutputNames"), namesOf(current)}};
+            {QStringLiteral("OutputNames"), namesOf(current)},
+            {QStringLiteral("SyncOffsets"), offsetsOf(current)}};
 }
 
 RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) {
@@ -108,6 +121,14 @@ RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) 
     const auto names = qdbus_cast<QVariantMap>(properties.value(QStringLiteral("OutputNames")));
     for (auto name = names.cbegin(); name != names.cend(); ++name) {
         status.outputNames.emplace(name.key().toStdString(), name.value().toString().toStdString());
+    }
+    const auto offsets = qdbus_cast<QVariantMap>(properties.value(QStringLiteral("SyncOffsets")));
+    for (auto offset = offsets.cbegin(); offset != offsets.cend(); ++offset) {
+        bool number = false;
+        const auto milliseconds = offset.value().toUInt(&number);
+        if (number) {
+            status.syncOffsets.emplace(offset.key().toStdString(), milliseconds);
+        }
     }
     return status;
 }
@@ -164,6 +185,12 @@ void ControlService::Toggle() {
 void ControlService::SetSharing(bool on) {
     if (!refuseWhileStarting()) {
         control_->setSharing(on, replyLater());
+    }
+}
+
+void ControlService::SetSyncOffset(const QString& uid, uint milliseconds) {
+    if (!refuseWhileStarting()) {
+        control_->setSyncOffset(uid.toStdString(), milliseconds, replyLater());
     }
 }
 

@@ -22,6 +22,8 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList MixMembers READ mixMembers)
     // The name of every connected output, by UID.
     Q_PROPERTY(QVariantMap OutputNames READ outputNames)
+    // How late each output sounds, in ms, by UID; outputs without an offset are not listed.
+    Q_PROPERTY(QVariantMap SyncOffsets READ syncOffsets)
 
   public:
     static constexpr const char* interfaceName = "com.echomesh.Echomesh";
@@ -48,6 +50,7 @@ class ControlService final : public QObject, protected QDBusContext {
     QStringList selectedOutputs() const;
     QStringList mixMembers() const;
     QVariantMap outputNames() const;
+    QVariantMap syncOffsets() const;
 
     // The status as the bus carries it, read back.
     static RemoteControl::Status statusFrom(const QVariantMap& properties);
@@ -57,6 +60,8 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void Toggle();
     Q_SCRIPTABLE void SetSharing(bool on);
     Q_SCRIPTABLE void Rescan();
+    // Answers once a mix that plays on the output has been made anew with the offset.
+    Q_SCRIPTABLE void SetSyncOffset(const QString& uid, uint milliseconds);
 
   private:
     // Answers the current call when the request reports.
@@ -66,6 +71,7 @@ class ControlService final : public QObject, protected QDBusContext {
     QVariantMap properties() const;
     RemoteControl::Status status() const;
     static QVariantMap namesOf(const RemoteControl::Status& status);
+    static QVariantMap offsetsOf(const RemoteControl::Status& status);
 
     QString serviceName_;
     RemoteControl* control_ = nullptr;

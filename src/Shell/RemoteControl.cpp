@@ -2,6 +2,9 @@
 
 #include "Runtime/Translation.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace echomesh {
 
 RemoteControl::RemoteControl(AppState& state, AppDelegate& delegate)
@@ -23,6 +26,27 @@ void RemoteControl::setSharing(bool on, Completion done) {
         done(translated("RemoteControl", tooFewText));
     } else {
         run(on, std::move(done));
+    }
+}
+
+void RemoteControl::setSyncOffset(const std::string& uid, std::int64_t milliseconds,
+                                  Completion done) {
+    const bool known = state_.selectedUIDs().contains(uid) || state_.syncOffsets().contains(uid) ||
+                       std::any_of(state_.devices().begin(), state_.devices().end(),
+                                   [&uid](const AudioDevice& device) { return device.uid == uid; });
+    if (milliseconds < 0 || milliseconds > std::int64_t{longestSyncOffsetMs}) {
+        done(translated("RemoteControl", offsetRangeText));
+    } else if (!known) {
+        done(filledIn(translated("RemoteControl", unknownOutputText), {uid}));
+    } else if (state_.busy()) {
+        done(translated("RemoteControl", busyText));
+    } else {
+        state_.setSyncOffset(uid, static_cast<double>(milliseconds));
+        if (state_.busy()) {
+            pendingOffsets_.push_back(std::move(done));
+        } else {
+            done(offsetFailure()); // refused at once, or nothing to make anew
+        }
     }
 }
 
@@ -67,9 +91,24 @@ void RemoteControl::stateChanged(AppState::Field field) {
             }
         }
     }
+    if (field == AppState::Field::busy && !state_.busy() && !pendingOffsets_.empty()) {
+        const auto failure = offsetFailure();
+        for (auto& done : std::exchange(pendingOffsets_, {})) {
+            done(failure);
+        }
+    }
     if (statusObserver_) {
         statusObserver_();
     }
+}
+
+std::optional<std::string> RemoteControl::offsetFailure() const {
+    const auto& mix = state_.aggregate();
+    if (!mix || mix->syncOffsetsMs == state_.syncOffsetsOf(mix->deviceUIDs)) {
+        return std::nullopt;
+    }
+    return state_.errorMessage().value_or(
+        translated("RemoteControl", "The mix could not be made with the offset."));
 }
 
 RemoteControl::Status RemoteControl::status() const {
@@ -91,6 +130,7 @@ RemoteControl::Status RemoteControl::status() const {
     if (state_.aggregate()) {
         status.mixMembers = state_.aggregate()->deviceUIDs;
     }
+    status.syncOffsets = state_.syncOffsets();
     return status;
 }
 

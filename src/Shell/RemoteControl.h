@@ -4,6 +4,7 @@
 #include "Shell/AppDelegate.h"
 #include "State/AppState.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +28,8 @@ class RemoteControl {
         std::vector<std::string> mixMembers;
         // The name of every listed output, by UID.
         std::map<std::string, std::string> outputNames;
+        // Every output's sync offset that is not 0, listed or not.
+        SyncOffsets syncOffsets;
 
         friend bool operator==(const Status&, const Status&) = default;
     };
@@ -39,6 +42,10 @@ class RemoteControl {
         "Fewer than two of the selected outputs are connected; tick at least two in the panel.");
     static constexpr const char* unreachableText =
         ECHOMESH_TRANSLATABLE("RemoteControl", "The sound server is not reachable.");
+    static constexpr const char* unknownOutputText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "No output has the UID \"%1\"; echomesh --status lists them.");
+    static constexpr const char* offsetRangeText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "A sync offset is a whole number of milliseconds from 0 to 1000.");
 
     RemoteControl(AppState& state, AppDelegate& delegate);
     ~RemoteControl();
@@ -50,6 +57,9 @@ class RemoteControl {
     // As the hot key: off when on, on with two or more connected selected outputs, otherwise
     // the panel.
     void toggle(Completion done);
+    // How late the output sounds, in ms (rounded to 5 ms); done once a mix that plays on it has
+    // been made anew with it. The output must be listed, ticked, or have an offset already.
+    void setSyncOffset(const std::string& uid, std::int64_t milliseconds, Completion done);
     void showPanel() { delegate_.showPanel(); }
     void rescan() { state_.refresh(); }
 
@@ -63,6 +73,8 @@ class RemoteControl {
     // Starts the operation and reports when `busy` falls again.
     void run(bool on, Completion done);
     void stateChanged(AppState::Field field);
+    // Why the mix does not play with the offsets as they are set, if it does not.
+    std::optional<std::string> offsetFailure() const;
 
     AppState& state_;
     AppDelegate& delegate_;
@@ -72,6 +84,7 @@ class RemoteControl {
         Completion done;
     };
     std::vector<Pending> pending_;
+    std::vector<Completion> pendingOffsets_;
     std::function<void()> statusObserver_;
 };
 

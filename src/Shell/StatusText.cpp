@@ -47,6 +47,18 @@ std::string jsonString(const std::string& text) {
     return quoted + "\"";
 }
 
+std::string offsetsText(const RemoteControl::Status& status) {
+    if (status.syncOffsets.empty()) {
+        return "";
+    }
+    std::string text = translated("StatusText", "Sync offsets:") + "\n";
+    for (const auto& [uid, offset] : status.syncOffsets) {
+        text += "  " + named(status, uid) + ": " +
+                filledIn(translated("StatusText", "%1 ms"), {std::to_string(offset)}) + "\n";
+    }
+    return text;
+}
+
 std::string jsonOutputs(const RemoteControl::Status& status, const std::vector<std::string>& uids) {
     std::string json = "[";
     for (std::size_t index = 0; index < uids.size(); ++index) {
@@ -56,6 +68,14 @@ std::string jsonOutputs(const RemoteControl::Status& status, const std::vector<s
                 (name == status.outputNames.end() ? "null" : jsonString(name->second)) + "}";
     }
     return json + "]";
+}
+
+std::string jsonOffsets(const SyncOffsets& offsets) {
+    std::string json = "{";
+    for (const auto& [uid, offset] : offsets) {
+        json += (json.size() == 1 ? "" : ", ") + jsonString(uid) + ": " + std::to_string(offset);
+    }
+    return json + "}";
 }
 
 } // namespace
@@ -71,14 +91,15 @@ std::string statusText(const RemoteControl::Status& status) {
         text += translated("StatusText", "Mix:") + listed(status, status.mixMembers);
     }
     return text + translated("StatusText", "Selected outputs:") +
-           listed(status, status.selectedOutputs);
+           listed(status, status.selectedOutputs) + offsetsText(status);
 }
 
 std::string statusJson(const RemoteControl::Status& status) {
     return std::string("{\"sharing\": ") + (status.sharing ? "true" : "false") +
            ", \"busy\": " + (status.busy ? "true" : "false") +
            ", \"selectedOutputs\": " + jsonOutputs(status, status.selectedOutputs) +
-           ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) + "}\n";
+           ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) +
+           ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) + "}\n";
 }
 
 } // namespace echomesh

@@ -7,7 +7,8 @@
 namespace echomesh {
 
 // The running program's status for `echomesh --status`: lines for people, or one JSON object
-// for scripts ({"sharing", "busy", "selectedOutputs", "mixMembers"}, outputs as {"uid", "name"}).
+// for scripts ({"sharing", "busy", "selectedOutputs", "mixMembers", "syncOffsetsMs"}, outputs as
+// {"uid", "name"}, offsets as {uid: ms}).
 std::string statusText(const RemoteControl::Status& status);
 std::string statusJson(const RemoteControl::Status& status);
 

@@ -92,6 +92,8 @@ class AppState {
     // How late each output sounds compared with the others, by device UID; kept in the
     // settings, and given to every mix made.
     const SyncOffsets& syncOffsets() const { return syncOffsets_; }
+    // The offsets of these members that are not 0.
+    SyncOffsets syncOffsetsOf(const std::vector<std::string>& memberUIDs) const;
 
     // The two fields the panel assigns itself: the welcome confirmation and the dismissal of
     // the disconnect banner.
@@ -159,8 +161,6 @@ class AppState {
                                 const std::string& masterUID, const SyncOffsets& offsets,
                                 const std::string& previousDefaultUID, bool heldDefault,
                                 std::optional<AudioObjectID>& madeDefault);
-    // The offsets of these members that are not 0.
-    SyncOffsets syncOffsetsOf(const std::vector<std::string>& memberUIDs) const;
     // Once nothing else runs: applies offsets that changed while the mix was being made.
     void applySyncOffsetsWhenFree();
     // The record of what is ours on the server now, to undo after `previousDefaultUID`.

@@ -119,6 +119,39 @@ TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {
     EXPECT_THAT(outcomes, ElementsAre("done", "done", "done"));
 }
 
+TEST_F(RemoteControlTest, AnOffsetReportsOnceTheMixPlaysWithIt) {
+    // Without a mix it is only kept.
+    control->setSyncOffset("bt", 183, record());
+    EXPECT_THAT(outcomes, ElementsAre("done"));
+    EXPECT_EQ(control->status().syncOffsets, (SyncOffsets{{"bt", 185}}));
+
+    select({"usb", "bt"});
+    state->fuse();
+    loop.runUntilIdle();
+    control->setSyncOffset("bt", 200, record());
+    EXPECT_EQ(outcomes.size(), 1U); // not before the mix is made anew
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done", "done"));
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 200}}));
+
+    // A mix that cannot be made anew says why.
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareIllegalOperationError);
+    control->setSyncOffset("usb", 50, record());
+    loop.runUntilIdle();
+    ASSERT_EQ(outcomes.size(), 3U);
+    EXPECT_THAT(outcomes[2], ::testing::HasSubstr("Could not combine the outputs"));
+
+    // Outputs nobody knows and offsets out of range are refused, and change nothing.
+    outcomes.clear();
+    control->setSyncOffset("nobody", 10, record());
+    control->setSyncOffset("bt", 1001, record());
+    control->setSyncOffset("bt", -5, record());
+    EXPECT_THAT(outcomes,
+                ElementsAre("No output has the UID \"nobody\"; echomesh --status lists them.",
+                            RemoteControl::offsetRangeText, RemoteControl::offsetRangeText));
+    EXPECT_EQ(state->syncOffsets().at("bt"), 200U);
+}
+
 TEST_F(RemoteControlTest, StatusNamesTheTickedOutputsAndTheMix) {
     int observed = 0;
     defaults.setStringArray(DefaultsKeys::selectedUIDs, {"bt", "gone", "usb"});

@@ -11,6 +11,7 @@ RemoteControl::Status sharingStatus() {
     status.selectedOutputs = {"usb", "bt", "gone"};
     status.mixMembers = {"usb", "bt"};
     status.outputNames = {{"usb", "USB DAC"}, {"bt", "Tom's \"Buds\"\\\n"}};
+    status.syncOffsets = {{"bt", 180}, {"away\"", 40}};
     return status;
 }
 
@@ -22,7 +23,10 @@ TEST(StatusText, ReadsForPeople) {
                                            "Selected outputs:\n"
                                            "  USB DAC (usb)\n"
                                            "  Tom's \"Buds\"\\\\\\n (bt)\n"
-                                           "  gone (not connected)\n");
+                                           "  gone (not connected)\n"
+                                           "Sync offsets:\n"
+                                           "  away\" (not connected): 40 ms\n"
+                                           "  Tom's \"Buds\"\\\\\\n (bt): 180 ms\n");
     // A name that would retitle the terminal, clear it and forge a line arrives as text.
     RemoteControl::Status forged;
     forged.selectedOutputs = {"x"};
@@ -41,10 +45,10 @@ TEST(StatusText, IsValidJsonWhateverTheNames) {
               "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}, "
               "{\"uid\": \"gone\", \"name\": null}], \"mixMembers\": ["
               "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
-              "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}]}\n");
-    EXPECT_EQ(
-        statusJson({}),
-        "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], \"mixMembers\": []}\n");
+              "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}], "
+              "\"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}}\n");
+    EXPECT_EQ(statusJson({}), "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], "
+                              "\"mixMembers\": [], \"syncOffsetsMs\": {}}\n");
 }
 
 } // namespace
