@@ -106,6 +106,11 @@ class DesktopEndToEnd : public ::testing::Test {
                std::string::npos;
     }
 
+    // Whether a delay stage of a mix is loaded.
+    bool delayStageLoaded() const {
+        return server->pactl({"list", "short", "modules"}).find("delay_5s") != std::string::npos;
+    }
+
     // Whether the tray shows the title in green, read off the screen.
     static bool titleIsGreen(const QRect& icon) {
         const auto image = QGuiApplication::primaryScreen()
@@ -333,10 +338,27 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     EXPECT_TRUE(waitFor(
         [&] { return spy.announced.contains("Sharing") && spy.announced.contains("MixMembers"); }));
 
+    // An offset is in place when the command returns, and said by the status.
+    const auto offset = echomesh({"--offset", QString::fromStdString(usbDAC), "120"});
+    EXPECT_EQ(offset.status, 0) << qPrintable(offset.errors);
+    EXPECT_TRUE(delayStageLoaded());
+    EXPECT_TRUE(sharing());
+    const auto status = echomesh({"--status"}).output;
+    EXPECT_TRUE(status.contains(QStringLiteral("Sync offsets:\n")) &&
+                status.contains(QString::fromStdString(usbDAC) + QStringLiteral("): 120 ms\n")))
+        << qPrintable(status);
+    EXPECT_TRUE(waitFor([&] { return spy.announced.contains("SyncOffsets"); }));
+    EXPECT_EQ(echomesh({"--offset", "nobody", "5"}).status, 1);
+    EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC), "1500"}).status, 2);
+    EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC)}).status, 2);
+
     EXPECT_EQ(echomesh({"--toggle"}).status, 0);
     EXPECT_EQ(defaultSink(), builtIn);
     EXPECT_FALSE(combinedSinkLoaded());
-    EXPECT_EQ(echomesh({"--status"}).output, "Sharing: off\nSelected outputs: none\n");
+    EXPECT_FALSE(delayStageLoaded());
+    // The offset stays for the next mix.
+    EXPECT_TRUE(echomesh({"--status"})
+                    .output.startsWith("Sharing: off\nSelected outputs: none\nSync offsets:\n"));
 
     // Switching off let go of the ticks: nothing to share now.
     const auto refused = echomesh({"--share", "on"});
@@ -434,17 +456,23 @@ TEST_F(DesktopEndToEnd, AfterAKillWhileSharingTheNextStartGivesTheDefaultBack) {
     ASSERT_TRUE(share.waitForFinished(30000));
     ASSERT_EQ(share.exitCode(), 0) << share.readAllStandardError().toStdString();
     ASSERT_TRUE(sharing());
+    share.start(QStringLiteral(ECHOMESH_PROGRAM),
+                {"--offset", QString::fromStdString(headphones), "80"});
+    ASSERT_TRUE(share.waitForFinished(30000));
+    ASSERT_EQ(share.exitCode(), 0) << share.readAllStandardError().toStdString();
 
     program.kill();
     ASSERT_TRUE(program.waitForFinished(10000));
     ASSERT_TRUE(waitFor([&] { return !running(); }));
     EXPECT_TRUE(combinedSinkLoaded());
+    EXPECT_TRUE(delayStageLoaded());
 
     QProcess next;
     next.setProcessEnvironment(programEnvironment());
     next.start(QStringLiteral(ECHOMESH_PROGRAM), {});
-    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded() && defaultSink() == builtIn; }))
-        << defaultSink();
+    EXPECT_TRUE(waitFor([&] {
+        return !combinedSinkLoaded() && !delayStageLoaded() && defaultSink() == builtIn;
+    })) << defaultSink();
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(10000));
 }
