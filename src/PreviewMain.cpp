@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
         view.setColor(Qt::transparent);
         echomesh::loadPanel(view, bridge);
         view.show();
+        for (const auto& [objectName, property] : scene.opened) {
+            auto* part = view.rootObject()->findChild<QObject*>(QString::fromStdString(objectName));
+            if (part == nullptr || !part->setProperty(property.c_str(), true)) {
+                std::fprintf(stderr, "scene %s has no %s to open\n", scene.name.c_str(),
+                             objectName.c_str());
+                return 1;
+            }
+        }
         // Let the layout settle, then give the window the panel's final size.
         QCoreApplication::processEvents();
         if (auto* root = view.rootObject()) {

@@ -24,6 +24,26 @@
         <source>MULTI-OUTPUT ACTIVE</source>
         <translation>MEHRFACHAUSGABE AKTIV</translation>
     </message>
+    <message>
+        <source>Sync</source>
+        <translation>Abgleich</translation>
+    </message>
+    <message>
+        <source>Hide the sync offsets</source>
+        <translation>Die Versätze ausblenden</translation>
+    </message>
+    <message>
+        <source>Show the sync offsets</source>
+        <translation>Die Versätze zeigen</translation>
+    </message>
+    <message>
+        <source>Hear an echo? Move the output that sounds late to the right: the others wait for it.</source>
+        <translation>Ein Echo? Den Ausgang, der zu spät klingt, nach rechts schieben: Die anderen warten auf ihn.</translation>
+    </message>
+    <message>
+        <source>How late %1 sounds</source>
+        <translation>Wie spät %1 klingt</translation>
+    </message>
 </context>
 <context>
     <name>AppState</name>
@@ -137,10 +157,6 @@
         <translation>Mit --status: als JSON ausgeben.</translation>
     </message>
     <message>
-        <source>give one of --toggle, --share, --show and --status (--json only with --status).</source>
-        <translation>geben Sie eine der Optionen --toggle, --share, --show und --status an (--json nur mit --status).</translation>
-    </message>
-    <message>
         <source>--share takes on or off.</source>
         <translation>--share nimmt on oder off.</translation>
     </message>
@@ -155,6 +171,22 @@
     <message>
         <source>Show the version.</source>
         <translation>Die Version zeigen.</translation>
+    </message>
+    <message>
+        <source>Tell the running Echomesh how late the output with this UID sounds, in milliseconds (0 to 1000, given after the UID): the other outputs of the mix wait that long.</source>
+        <translation>Dem laufenden Echomesh sagen, wie spät der Ausgang mit dieser UID klingt, in Millisekunden (0 bis 1000, nach der UID): Die anderen Ausgänge der Mischung warten so lange.</translation>
+    </message>
+    <message>
+        <source>With --offset: the offset in milliseconds.</source>
+        <translation>Mit --offset: der Versatz in Millisekunden.</translation>
+    </message>
+    <message>
+        <source>give one of --toggle, --share, --show, --status and --offset (--json only with --status).</source>
+        <translation>geben Sie eine der Optionen --toggle, --share, --show, --status und --offset an (--json nur mit --status).</translation>
+    </message>
+    <message>
+        <source>--offset takes an output&apos;s UID and then its offset in milliseconds, from 0 to 1000; nothing else takes a plain argument.</source>
+        <translation>--offset nimmt die UID eines Ausgangs und dann seinen Versatz in Millisekunden, von 0 bis 1000; sonst nimmt keine Option ein einfaches Argument.</translation>
     </message>
 </context>
 <context>
@@ -391,6 +423,13 @@
     </message>
 </context>
 <context>
+    <name>NumberText</name>
+    <message>
+        <source>%1&#xa0;ms</source>
+        <translation>%1&#xa0;ms</translation>
+    </message>
+</context>
+<context>
     <name>Panel</name>
     <message>
         <source>Multi-Output active</source>
@@ -546,6 +585,18 @@
         <source>The sound server is not reachable.</source>
         <translation>Der Soundserver ist nicht erreichbar.</translation>
     </message>
+    <message>
+        <source>The mix could not be made with the offset.</source>
+        <translation>Die Mischung konnte mit dem Versatz nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>No output has the UID &quot;%1&quot;; echomesh --status lists them.</source>
+        <translation>Kein Ausgang hat die UID „%1“; echomesh --status listet sie auf.</translation>
+    </message>
+    <message>
+        <source>A sync offset is a whole number of milliseconds from 0 to 1000.</source>
+        <translation>Ein Versatz ist eine ganze Zahl von Millisekunden von 0 bis 1000.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -567,6 +618,10 @@
     <message>
         <source>the sound server&apos;s version could not be read (&quot;%1&quot;); the multi-output device gets the arguments PulseAudio takes.</source>
         <translation>die Version des Soundservers war nicht zu lesen („%1“); das Mehrfachausgabegerät bekommt die Argumente, die PulseAudio nimmt.</translation>
+    </message>
+    <message>
+        <source>the sound server could not make the delay that keeps the outputs in time (is the package ladspa-sdk installed?)</source>
+        <translation>der Sound-Server konnte die Verzögerung nicht erstellen, die die Ausgänge gleichzeitig klingen lässt (ist das Paket ladspa-sdk installiert?)</translation>
     </message>
 </context>
 <context>
@@ -598,6 +653,14 @@
     <message>
         <source>Selected outputs:</source>
         <translation>Ausgewählte Ausgänge:</translation>
+    </message>
+    <message>
+        <source>Sync offsets:</source>
+        <translation>Versätze:</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
     </message>
 </context>
 <context>

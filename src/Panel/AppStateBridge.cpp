@@ -86,6 +86,13 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
                 {"isPrimary", chip.isPrimary},
             });
         }
+        for (const auto& row : syncRows(*mix, state_.devices(), state_.syncOffsets())) {
+            now.cardSyncRows.push_back(QVariantMap{
+                {"uid", text(row.device.uid)},
+                {"name", text(displayLine(row.device.name))},
+                {"offsetMs", row.offsetMs},
+            });
+        }
     }
     return now;
 }
@@ -124,6 +131,7 @@ void AppStateBridge::update() {
          &AppStateBridge::disconnectPrimaryEnabledChanged);
     take(shown_.cardDetail, now.cardDetail, &AppStateBridge::cardDetailChanged);
     take(shown_.cardChips, now.cardChips, &AppStateBridge::cardChipsChanged);
+    take(shown_.cardSyncRows, now.cardSyncRows, &AppStateBridge::cardSyncRowsChanged);
     // Told once every value is in place, so that a binding reading two of them sees both new.
     for (const auto signal : changes) {
         emit(this->*signal)();
@@ -167,6 +175,10 @@ void AppStateBridge::toggle(const QString& uid) {
 
 void AppStateBridge::setVolume(const QString& uid, float volume) {
     state_.setVolume(uid.toStdString(), volume);
+}
+
+void AppStateBridge::setSyncOffset(const QString& uid, double milliseconds) {
+    state_.setSyncOffset(uid.toStdString(), milliseconds);
 }
 
 void AppStateBridge::allow() {

@@ -45,6 +45,8 @@ class AppStateBridge : public QObject {
     // The aggregate card: its detail line asks the latency afresh at each change of the state.
     Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY cardDetailChanged)
     Q_PROPERTY(QVariantList cardChips READ cardChips NOTIFY cardChipsChanged)
+    // The mix's members with their sync offsets: {uid, name, offsetMs}.
+    Q_PROPERTY(QVariantList cardSyncRows READ cardSyncRows NOTIFY cardSyncRowsChanged)
 
   public:
     AppStateBridge(AppState& state, AudioDeviceManager& manager, DefaultsStore& defaults,
@@ -72,6 +74,7 @@ class AppStateBridge : public QObject {
     QString cardDetail() const { return shown_.cardDetail; }
     // One map per member chip: deviceId, name, transportSymbol, isPrimary.
     QVariantList cardChips() const { return shown_.cardChips; }
+    QVariantList cardSyncRows() const { return shown_.cardSyncRows; }
 
     // The switch: on starts a fuse, off a reset.
     Q_INVOKABLE void setShareAudio(bool on);
@@ -80,6 +83,7 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void toggle(const QString& uid);
     Q_INVOKABLE void setVolume(const QString& uid, float volume);
+    Q_INVOKABLE void setSyncOffset(const QString& uid, double milliseconds);
     // The welcome gate's "Allow": the panel shows for good, and the choice is stored.
     Q_INVOKABLE void allow();
     // The panel's measured size, posted as "PopoverSizeChanged" when it changed.
@@ -107,6 +111,7 @@ class AppStateBridge : public QObject {
     void disconnectPrimaryEnabledChanged();
     void cardDetailChanged();
     void cardChipsChanged();
+    void cardSyncRowsChanged();
 
   private:
     // Everything the properties show, as last worked out.
@@ -130,6 +135,7 @@ class AppStateBridge : public QObject {
         bool disconnectPrimaryEnabled = false;
         QString cardDetail;
         QVariantList cardChips;
+        QVariantList cardSyncRows;
     };
 
     void stateChanged(AppState::Field field);

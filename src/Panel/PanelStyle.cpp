@@ -104,6 +104,10 @@ QString PanelStyle::percentText(float volume) const {
     return QString::fromStdString(echomesh::percentText(volume));
 }
 
+QString PanelStyle::millisecondsText(double milliseconds) const {
+    return QString::fromStdString(echomesh::millisecondsText(milliseconds));
+}
+
 QString PanelStyle::speakerSymbol(float volume) const {
     const auto symbol = echomesh::speakerSymbol(volume);
     return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));

@@ -89,6 +89,13 @@ std::vector<PreviewScene> previewScenes() {
              world.settle();
              world.state->setDisconnectEvent(std::nullopt);
          }},
+        {"mix-sync-offsets",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.start().setSyncOffset("bt", 180);
+             share(world, {"builtin", "usb", "bt"});
+         },
+         {{"aggregateCard", "syncOpen"}}},
         {"disconnect-three-member-mix",
          [](PreviewWorld& world) {
              threeOutputs(world);

@@ -42,6 +42,8 @@ class PreviewWorld {
 struct PreviewScene {
     std::string name;
     std::function<void(PreviewWorld&)> build;
+    // Parts of the panel opened as a click would open them: (object name, property) set true.
+    std::vector<std::pair<std::string, std::string>> opened = {};
 };
 
 // Every situation the panel must look right in, each in light and in dark appearance.

@@ -1,13 +1,20 @@
 import QtQuick
 import Echomesh.Panel
+import QtQuick.Controls
 import QtQuick.Layouts
 
 // The green card of the active mix: what plays, at which rate and latency, and on which
-// members, with the clock marked.
+// members, with the clock marked. "Sync" opens a row per member to say how late it sounds.
 Item {
     id: card
     required property string detail
     required property var chips
+    // {uid, name, offsetMs} per member.
+    required property var syncRows
+    property bool syncOpen: false
+
+    // Told once a slider is let go (or moved by a key), not while it is dragged.
+    signal syncOffsetChosen(string uid, real milliseconds)
 
     implicitWidth: 320
     implicitHeight: box.height + 12
@@ -68,16 +75,146 @@ Item {
                 }
             }
 
-            WrappingHStack {
+            RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
+                WrappingHStack {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 6
+                    Repeater {
+                        model: card.chips
+                        delegate: DeviceChip {
+                            required property var modelData
+                            name: modelData.name
+                            transportSymbol: modelData.transportSymbol
+                            isPrimary: modelData.isPrimary
+                        }
+                    }
+                }
+                Button {
+                    id: syncButton
+                    objectName: "syncButton"
+                    Layout.alignment: Qt.AlignTop
+                    text: qsTr("Sync")
+                    checkable: true
+                    checked: card.syncOpen
+                    onToggled: card.syncOpen = checked
+                    Accessible.name: card.syncOpen ? qsTr("Hide the sync offsets")
+                                                   : qsTr("Show the sync offsets")
+                    readonly property var look: PanelStyle.bannerButtonLook(
+                        checked, PanelStyle.colors.cardTitle, down, PanelStyle.dark)
+                    padding: 0
+                    leftPadding: look.horizontalPadding
+                    rightPadding: look.horizontalPadding
+                    topPadding: look.verticalPadding
+                    bottomPadding: look.verticalPadding
+                    opacity: look.opacity
+                    font.pointSize: look.fontSize * 72 / 96 // in pixels
+                    font.weight: Font.Medium
+                    contentItem: PlainText {
+                        text: syncButton.text
+                        font: syncButton.font
+                        color: syncButton.look.text
+                    }
+                    background: Rectangle {
+                        radius: syncButton.look.cornerRadius
+                        color: syncButton.look.background
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "syncRows"
+                visible: card.syncOpen
+                Layout.fillWidth: true
+                spacing: 4
+                PlainText {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: qsTr("Hear an echo? Move the output that sounds late to the right: "
+                               + "the others wait for it.")
+                    color: PanelStyle.colors.cardDetail
+                    font.pixelSize: 11
+                }
                 Repeater {
-                    model: card.chips
-                    delegate: DeviceChip {
+                    model: card.syncRows
+                    delegate: RowLayout {
+                        id: syncRow
                         required property var modelData
-                        name: modelData.name
-                        transportSymbol: modelData.transportSymbol
-                        isPrimary: modelData.isPrimary
+                        required property int index
+                        objectName: "syncRow" + index
+                        // What the slider shows while it is dragged; the state's value otherwise.
+                        property real shownMs: modelData.offsetMs
+                        Layout.fillWidth: true
+                        spacing: 6
+                        PlainText {
+                            Layout.preferredWidth: 96
+                            elide: Text.ElideRight
+                            text: syncRow.modelData.name
+                            color: PanelStyle.colors.cardTitle
+                            font.pixelSize: 11
+                        }
+                        Slider {
+                            id: offsetSlider
+                            objectName: "syncSlider"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 14
+                            from: 0
+                            to: 1000
+                            stepSize: 5
+                            snapMode: Slider.SnapAlways
+                            value: syncRow.modelData.offsetMs
+                            Accessible.name: qsTr("How late %1 sounds").arg(syncRow.modelData.name)
+                            background: Item {
+                                x: offsetSlider.leftPadding
+                                y: offsetSlider.topPadding
+                                   + (offsetSlider.availableHeight - height) / 2
+                                width: offsetSlider.availableWidth
+                                height: 4
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 2
+                                    color: PanelStyle.colors.meterTrack
+                                }
+                                Rectangle {
+                                    width: offsetSlider.visualPosition * parent.width
+                                    height: parent.height
+                                    radius: 2
+                                    color: PanelStyle.colors.cardTitle
+                                }
+                            }
+                            handle: Rectangle {
+                                x: offsetSlider.leftPadding
+                                   + offsetSlider.visualPosition
+                                     * (offsetSlider.availableWidth - width)
+                                y: offsetSlider.topPadding
+                                   + (offsetSlider.availableHeight - height) / 2
+                                implicitWidth: 12
+                                implicitHeight: 12
+                                radius: 6
+                                color: offsetSlider.pressed ? Qt.rgba(0.94, 0.94, 0.95, 1)
+                                                            : "white"
+                                border.width: 0.5
+                                border.color: Qt.rgba(0, 0, 0, 0.3)
+                            }
+                            onMoved: {
+                                syncRow.shownMs = value
+                                if (!pressed)
+                                    card.syncOffsetChosen(syncRow.modelData.uid, value)
+                            }
+                            onPressedChanged: if (!pressed)
+                                card.syncOffsetChosen(syncRow.modelData.uid, syncRow.shownMs)
+                        }
+                        PlainText {
+                            objectName: "syncValue"
+                            // Room for "1000 ms", and more where a language writes it longer.
+                            Layout.preferredWidth: Math.max(44, implicitWidth)
+                            horizontalAlignment: Text.AlignRight
+                            text: PanelStyle.millisecondsText(syncRow.shownMs)
+                            color: PanelStyle.colors.cardDetail
+                            font.pixelSize: 11
+                        }
                     }
                 }
             }

@@ -229,6 +229,9 @@ Item {
                 Layout.fillWidth: true
                 detail: root.appState.cardDetail
                 chips: root.appState.cardChips
+                syncRows: root.appState.cardSyncRows
+                onSyncOffsetChosen: (uid, milliseconds) =>
+                    root.appState.setSyncOffset(uid, milliseconds)
             }
 
             BannerView {

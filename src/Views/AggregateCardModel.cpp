@@ -46,4 +46,16 @@ std::vector<DeviceChipInputs> deviceChips(const AggregateState& aggregate,
     return chips;
 }
 
+std::vector<SyncRowInputs> syncRows(const AggregateState& aggregate,
+                                    const std::vector<AudioDevice>& devices,
+                                    const SyncOffsets& offsets) {
+    std::vector<SyncRowInputs> rows;
+    for (auto& device : aggDevices(aggregate, devices)) {
+        const auto offset = offsets.find(device.uid);
+        const auto offsetMs = offset == offsets.end() ? 0U : offset->second;
+        rows.push_back({std::move(device), offsetMs});
+    }
+    return rows;
+}
+
 } // namespace echomesh

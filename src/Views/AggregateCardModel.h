@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
+#include "Models/SyncOffset.h"
 #include "State/AggregateState.h"
 #include "Views/Color.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,14 @@ struct DeviceChipInputs {
 };
 std::vector<DeviceChipInputs> deviceChips(const AggregateState& aggregate,
                                           const std::vector<AudioDevice>& devices);
+
+// One row of the card's sync section: a member and the offset the user set for it.
+struct SyncRowInputs {
+    AudioDevice device;
+    std::uint32_t offsetMs = 0;
+};
+std::vector<SyncRowInputs> syncRows(const AggregateState& aggregate,
+                                    const std::vector<AudioDevice>& devices,
+                                    const SyncOffsets& offsets);
 
 } // namespace echomesh

@@ -1,5 +1,6 @@
 #include "Views/NumberText.h"
 
+#include "Models/SyncOffset.h"
 #include "Runtime/Translation.h"
 
 #include <charconv>
@@ -46,6 +47,11 @@ std::optional<std::string> truncatedInteger(double value) {
 
 std::string percentSign(std::string_view number) {
     return filledIn(translated("Units", "%1%"), {number});
+}
+
+std::string millisecondsText(double milliseconds) {
+    return filledIn(translated("NumberText", "%1\u00a0ms"),
+                    {std::to_string(syncOffsetFrom(milliseconds))});
 }
 
 std::string percentText(float fraction) {

@@ -25,4 +25,8 @@ std::string percentSign(std::string_view number);
 // (so 0.01 shows 1%) and truncated; the em dash when there is no number.
 std::string percentText(float fraction);
 
+// A sync offset as the panel shows it: "180 ms", with a no-break space before the unit; a
+// value off the 5 ms grid or out of range shows the offset it stands for.
+std::string millisecondsText(double milliseconds);
+
 } // namespace echomesh

@@ -95,9 +95,10 @@ TEST_F(Bridge, APropertySignalsWhenItsValueChangedAndOnlyThen) {
     bridge->setShareAudio(true);
     EXPECT_THAT(signalled.take(), ElementsAre("busy"));
     loop.runUntilIdle();
-    EXPECT_THAT(signalled.take(), ElementsAre("aggregateActive", "busy", "cardChips", "cardDetail",
-                                              "defaultDeviceUID", "latencyHintVisible",
-                                              "shareSwitchOn", "subtitle", "toggleSubtitle"));
+    EXPECT_THAT(signalled.take(),
+                ElementsAre("aggregateActive", "busy", "cardChips", "cardDetail", "cardSyncRows",
+                            "defaultDeviceUID", "latencyHintVisible", "shareSwitchOn", "subtitle",
+                            "toggleSubtitle"));
     EXPECT_TRUE(bridge->shareSwitchOn());
     EXPECT_EQ(bridge->subtitle(), "Multi-Output active");
 
@@ -114,6 +115,17 @@ TEST_F(Bridge, APropertySignalsWhenItsValueChangedAndOnlyThen) {
     EXPECT_TRUE(chips[0].toMap()["isPrimary"].toBool());
     // The new device's buffer is 256 frames at 96 kHz: 2.67 ms.
     EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~3\u00a0ms");
+    const auto syncRows = bridge->cardSyncRows();
+    ASSERT_EQ(syncRows.size(), 2);
+    EXPECT_EQ(syncRows[1].toMap()["uid"].toString(), "bt");
+    EXPECT_EQ(syncRows[1].toMap()["offsetMs"].toUInt(), 0U);
+
+    // An offset is shown in its row, and the mix made anew with it waits that much longer.
+    bridge->setSyncOffset("bt", 182.4);
+    loop.runUntilIdle();
+    EXPECT_EQ(bridge->cardSyncRows()[1].toMap()["offsetMs"].toUInt(), 180U);
+    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~183\u00a0ms");
+    signalled.take();
 
     bridge->setShareAudio(false);
     loop.runUntilIdle();

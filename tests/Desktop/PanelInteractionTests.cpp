@@ -74,6 +74,58 @@ TEST_F(Panel, AVolumeIsReportedOnceWhenTheDragEnds) {
     EXPECT_NEAR(world.state->deviceVolumes().at("usb"), 0.8F, 0.02F);
 }
 
+TEST_F(Panel, SyncOpensARowPerMemberWhoseSliderSetsTheOffsetWhenLetGo) {
+    threeOutputs();
+    world.start();
+    shareAll();
+    show();
+    const auto mixBefore = world.state->aggregate()->multiOutputDeviceID;
+    const auto latencyBefore = world.manager.reportedLatencyMs(mixBefore);
+    auto* rows = item("syncRows");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->isVisible());
+    click(item("syncButton"));
+    ASSERT_TRUE(rows->isVisible());
+
+    // The members in their order: Speakers, USB DAC, Headphones.
+    auto* headphones = find(rows, "syncRow2");
+    ASSERT_NE(headphones, nullptr);
+    auto* slider = find(headphones, "syncSlider");
+    auto* value = find(headphones, "syncValue");
+    ASSERT_TRUE(slider != nullptr && value != nullptr);
+    EXPECT_EQ(value->property("text").toString(), QString::fromUtf8("0\u00a0ms"));
+    auto* handle = slider->property("handle").value<QQuickItem*>();
+    const auto track = slider->property("availableWidth").toReal() - handle->width();
+    const auto start = centreOf(handle);
+    const auto at = [&](double fraction) {
+        return start + QPoint(static_cast<int>(std::lround(track * fraction)), 0);
+    };
+
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(view.get(), at(0.05 * step));
+    }
+    // The value follows the drag; the mix is left alone until the slider is let go.
+    EXPECT_NE(value->property("text").toString(), QString::fromUtf8("0\u00a0ms"));
+    EXPECT_TRUE(world.state->syncOffsets().empty());
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(0.2));
+    settle();
+
+    const auto offset = world.state->syncOffsets().at("bt");
+    EXPECT_NEAR(offset, 200, 10);
+    EXPECT_EQ(offset % 5, 0U);
+    EXPECT_NE(world.state->aggregate()->multiOutputDeviceID, mixBefore);
+    EXPECT_EQ(world.state->aggregate()->syncOffsetsMs.at("bt"), offset);
+    // The rows are made again from the state, and show what it keeps.
+    value = find(item("syncRow2"), "syncValue");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->property("text").toString(), QString::fromUtf8("%1\u00a0ms").arg(offset));
+    // The card's latency now includes the wait.
+    const auto detail = item("cardDetail")->property("text").toString();
+    EXPECT_TRUE(detail.contains(QString::number(std::lround(latencyBefore + offset))))
+        << detail.toStdString() << " " << latencyBefore;
+}
+
 TEST_F(Panel, AllowShowsTheWorkingPanelForGood) {
     threeOutputs();
     world.start(true);
