@@ -122,6 +122,7 @@ CombineModuleDialect CombineModuleDialect::of(const SoundServerIdentity& server)
     CombineModuleDialect dialect;
     switch (server.kind) {
     case Kind::pulseAudio:
+        dialect.adjustsEverySecond = true;
         break;
     case Kind::pipeWire:
         dialect.latencyCompensation = server.atLeast(0, 3, 71);
@@ -167,6 +168,7 @@ std::optional<std::string> combineModuleArguments(const CombineModuleDialect& di
     return "sink_name=" + std::string(sinkName) + " " + std::string(dialect.memberListKey) + "=" +
            memberList + " rate=" + std::to_string(rate) +
            (dialect.latencyCompensation ? " latency_compensate=true" : "") +
+           (dialect.adjustsEverySecond ? " adjust_time=1" : "") +
            " sink_properties=\"device.description='" + std::string(description) + "' " +
            std::string(multiOutputPropertyKey) + "=1" +
            (syncDelayMs > 0 ? " " + std::string(syncDelayPropertyKey) + "=" +

@@ -45,6 +45,9 @@ struct CombineModuleDialect {
     std::string_view memberListKey = "slaves";
     // PipeWire from 0.3.71 delays each member by its gap to the slowest at once, when asked.
     bool latencyCompensation = false;
+    // PulseAudio moves its members towards each other by resampling, one step per adjust time
+    // (10 s unless told): a mix made anew would take half a minute to come into time.
+    bool adjustsEverySecond = false;
     // The version could not be read: this is what PulseAudio and the PipeWire of Debian 12
     // take.
     bool guessed = false;

@@ -122,20 +122,21 @@ TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
         const char* serverVersion;
         const char* memberList;
         bool compensates;
+        bool adjustsEverySecond;
         bool guessed;
     };
     const Case cases[] = {
-        {"pulseaudio", "15.0", "slaves=", false, false},
-        {"pulseaudio", "16.1", "slaves=", false, false},
-        {"pulseaudio", "17.0-rc1", "slaves=", false, false},
-        {"PulseAudio (on PipeWire 0.3.65)", "15.0.0", "slaves=", false, false},
-        {"PulseAudio (on PipeWire 0.3.71)", "15.0.0", "slaves=", true, false},
-        {"PulseAudio (on PipeWire 1.0.5)", "15.0.0", "sinks=", true, false},
-        {"PulseAudio (on PipeWire 1.4.2)", "15.0.0", "sinks=", true, false},
+        {"pulseaudio", "15.0", "slaves=", false, true, false},
+        {"pulseaudio", "16.1", "slaves=", false, true, false},
+        {"pulseaudio", "17.0-rc1", "slaves=", false, true, false},
+        {"PulseAudio (on PipeWire 0.3.65)", "15.0.0", "slaves=", false, false, false},
+        {"PulseAudio (on PipeWire 0.3.71)", "15.0.0", "slaves=", true, false, false},
+        {"PulseAudio (on PipeWire 1.0.5)", "15.0.0", "sinks=", true, false, false},
+        {"PulseAudio (on PipeWire 1.4.2)", "15.0.0", "sinks=", true, false, false},
         // What these machines' servers take, and the log says why.
-        {"PulseAudio (on PipeWire next)", "15.0.0", "slaves=", false, true},
-        {"pulseaudio", "", "slaves=", false, true},
-        {"something else", "3.0", "slaves=", false, true},
+        {"PulseAudio (on PipeWire next)", "15.0.0", "slaves=", false, false, true},
+        {"pulseaudio", "", "slaves=", false, false, true},
+        {"something else", "3.0", "slaves=", false, false, true},
     };
     for (const auto& testCase : cases) {
         const auto dialect = CombineModuleDialect::of(
@@ -148,6 +149,9 @@ TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
             << name << ": " << arguments;
         EXPECT_EQ(arguments.find("latency_compensate=true") != std::string::npos,
                   testCase.compensates)
+            << name;
+        EXPECT_EQ(arguments.find(" adjust_time=1 ") != std::string::npos,
+                  testCase.adjustsEverySecond)
             << name;
         EXPECT_EQ(dialect.guessed, testCase.guessed) << name;
     }

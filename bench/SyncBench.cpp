@@ -1,0 +1,51 @@
+// How far apart a mix's two members sound, on each server: a near member and a far one whose
+// sound is held back 200 ms by a loopback the server cannot see. Measured with the far member's
+// offset 0 ("before") and then set to that gap ("after"), at one click a second; "settle" is
+// how long the server took, from the mix's start, until every later click was within 10 ms.
+
+#include "BenchServer.h"
+#include "Support/ArrivalCheck.h"
+
+#include <benchmark/benchmark.h>
+
+namespace echomesh {
+namespace {
+
+using testing::ArrivalRig;
+
+template <PrivateSoundServer::Kind kind>
+void syncArrival(benchmark::State& state) {
+    PrivateSoundServer server(kind);
+    const ArrivalRig rig(server, 200);
+    PulseAudioHardware hardware(PulseAudioHardware::Options{
+        server.address(), std::chrono::seconds(1), std::chrono::milliseconds(100)});
+    ManualMainLoop loop;
+    AudioDeviceManager manager(hardware, loop);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!manager.deviceIDForUID(ArrivalRig::farSink)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            state.SkipWithError("the server did not list the rig");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto _ : state) {
+        const auto before = testing::medianOfLast(rig.farLagsInMix(manager, 0, 12), 3);
+        if (!before) {
+            state.SkipWithError("no click arrived on both members");
+            return;
+        }
+        const auto offset = syncOffsetFrom(*before);
+        const auto after = rig.farLagsInMix(manager, offset, 20);
+        state.counters["before_ms"] = *before;
+        state.counters["offset_ms"] = offset;
+        state.counters["after_ms"] = testing::medianOfLast(after, 3).value_or(-1);
+        state.counters["settle_s"] = testing::settleSeconds(after, 10).value_or(-1);
+    }
+}
+
+BENCHMARK(syncArrival<pulseAudio>)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(syncArrival<pipeWire>)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace echomesh
