@@ -255,6 +255,10 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
     AudioDictionary memberWithoutUID = description(uid + "2", {HardwareDriver::speakers}, "");
     std::get<std::vector<AudioDictionary>>(memberWithoutUID.entries["subdevices"])
         .push_back(AudioDictionary{{{"name", std::string("nameless")}}});
+    AudioDictionary offsetTooLong = description(uid + "2", {HardwareDriver::speakers}, "");
+    std::get<std::vector<AudioDictionary>>(offsetTooLong.entries["subdevices"])
+        .front()
+        .entries.emplace(kAudioSubDeviceSyncOffsetKey, std::int64_t{1001});
     struct Case {
         const char* what;
         AudioDictionary description;
@@ -265,6 +269,7 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
         {"no name", withoutName, kAudio_ParamError},
         {"no members", description(uid + "2", {}, ""), kAudio_ParamError},
         {"a member without uid", memberWithoutUID, kAudio_ParamError},
+        {"a sync offset beyond a second", offsetTooLong, kAudio_ParamError},
         {"a missing member", description(uid + "2", {HardwareDriver::speakers, "absent"}, ""),
          kAudioHardwareBadDeviceError},
         {"an input as member",
@@ -294,6 +299,26 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
 
     EXPECT_EQ(hardware().destroyAggregateDevice(created), kAudioHardwareBadObjectError);
     EXPECT_EQ(hardware().destroyAggregateDevice(dac), kAudioHardwareIllegalOperationError);
+
+    // A member that sounds late holds the others back: the device's latency includes it, and
+    // it leaves no device of its own.
+    const auto devicesBefore = deviceList();
+    auto late = description(uid + "3", {HardwareDriver::speakers, HardwareDriver::dac},
+                            HardwareDriver::speakers);
+    std::get<std::vector<AudioDictionary>>(late.entries["subdevices"])
+        .back()
+        .entries.emplace(kAudioSubDeviceSyncOffsetKey, std::int64_t{250});
+    ASSERT_EQ(hardware().createAggregateDevice(late, created), noErr);
+    const auto rate =
+        std::get<double>(read(created, globalAddress(kAudioDevicePropertyNominalSampleRate)));
+    EXPECT_TRUE(driver->runUntil([&] {
+        const auto latency = read(created, outputAddress(kAudioDevicePropertyLatency, 0));
+        return std::holds_alternative<std::uint32_t>(latency) &&
+               std::get<std::uint32_t>(latency) >= static_cast<std::uint32_t>(0.25 * rate);
+    }));
+    EXPECT_EQ(deviceList().size(), devicesBefore.size() + 1);
+    EXPECT_EQ(hardware().destroyAggregateDevice(created), noErr);
+    EXPECT_EQ(deviceList(), devicesBefore);
     EXPECT_EQ(hardware().destroyAggregateDevice(idOf(HardwareDriver::microphone)),
               kAudioHardwareIllegalOperationError);
 }

@@ -272,7 +272,11 @@ TEST_F(DesktopEndToEnd, TheTrayMenuOffersEveryAction) {
 }
 
 TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
-    storeTwoTickedOutputs();
+    // The headphones sound late: the mix holds the DAC back through a stage of its own.
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"],
+                                     "syncOffsets": {"%2": 150}})")
+                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
+                      .toUtf8());
     const auto environment = programEnvironment();
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -302,6 +306,7 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
     // The hot key fuses the two stored outputs, Caps Lock on or not.
     xdotool({"key", "Caps_Lock", "ctrl+alt+d", "Caps_Lock"});
     ASSERT_TRUE(waitFor([&] { return sharing(); }));
+    EXPECT_TRUE(delayStageLoaded());
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
@@ -309,6 +314,7 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(defaultSink(), builtIn);
     EXPECT_FALSE(combinedSinkLoaded());
+    EXPECT_FALSE(delayStageLoaded());
 }
 
 TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
