@@ -125,6 +125,18 @@ TEST_P(MultiOutput, OffsetsHoldTheOtherMembersBackThroughStagesNobodySees) {
     EXPECT_THAT(server->pactl({"list", "short", "sinks"}), Not(HasSubstr(uid)));
 }
 
+TEST_P(MultiOutput, AStageWhoseMemberGoesGoesWithIt) {
+    const auto device =
+        manager->createMultiOutputDevice({builtIn, headphones}, builtIn, {{headphones, 150}});
+    ASSERT_THAT(server->pactl({"list", "short", "modules"}), HasSubstr("delay_5s"));
+    // Its sound must not be sent to another output instead, where it would be an echo.
+    server->unloadModule(modules[builtIn]);
+    EXPECT_TRUE(runUntil([&] {
+        return server->pactl({"list", "short", "modules"}).find("delay_5s") == std::string::npos;
+    }));
+    manager->destroyMultiOutputDevice(device);
+}
+
 TEST_P(MultiOutput, StagesWhoseMixIsGoneAreUnloadedAtTheNextStart) {
     // What a run that died between making the stage and making the mix leaves behind.
     server->pactl(

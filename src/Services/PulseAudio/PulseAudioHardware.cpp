@@ -14,6 +14,26 @@
 
 namespace echomesh {
 
+namespace {
+
+// Tells the mirror that a combined sink is being made, until the attempt ends either way.
+class MakingCombined {
+  public:
+    MakingCombined(ServerMirror& mirror, std::string name)
+        : mirror_(mirror), name_(std::move(name)) {
+        mirror_.makingCombined(name_);
+    }
+    ~MakingCombined() { mirror_.madeCombined(name_); }
+    MakingCombined(const MakingCombined&) = delete;
+    MakingCombined& operator=(const MakingCombined&) = delete;
+
+  private:
+    ServerMirror& mirror_;
+    std::string name_;
+};
+
+} // namespace
+
 PulseAudioHardware::PulseAudioHardware() : PulseAudioHardware(Options{}) {}
 
 PulseAudioHardware::PulseAudioHardware(Options options)
@@ -189,6 +209,7 @@ OSStatus PulseAudioHardware::createAggregateDevice(const AudioDictionary& descri
     // Members that sound earlier than others play through a delay stage of their own.
     auto memberNames = wanted.memberUIDs;
     std::vector<std::uint32_t> stages;
+    const MakingCombined making(*mirror_, wanted.uid);
     const auto unloadStages = [&] {
         for (const auto stage : stages) {
             unloadModule(stage);

@@ -20,6 +20,7 @@ CachedDevice cachedDeviceOf(const Info& info, bool isSink) {
     device.transport = transportFromProperties(properties, port);
     device.syncDelayMs = syncDelayMsOf(properties);
     device.stageOf = delayStageOwner(properties);
+    device.stageMember = delayStageMember(properties);
     device.activePort = port;
     device.rate = info.sample_spec.rate;
     device.volume.assign(info.volume.values, info.volume.values + info.volume.channels);

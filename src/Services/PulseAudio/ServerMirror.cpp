@@ -132,8 +132,23 @@ void ServerMirror::listDone() {
     publish();
 }
 
+void ServerMirror::makingCombined(const std::string& name) {
+    const std::lock_guard lock(makingMutex_);
+    making_.insert(name);
+}
+
+void ServerMirror::madeCombined(const std::string& name) {
+    const std::lock_guard lock(makingMutex_);
+    making_.erase(name);
+}
+
 void ServerMirror::unloadOrphanedDelayStages(pa_context* context) {
-    for (const auto module : cache_.orphanedDelayStageModules()) {
+    std::set<std::string, std::less<>> making;
+    {
+        const std::lock_guard lock(makingMutex_);
+        making = making_;
+    }
+    for (const auto module : cache_.orphanedDelayStageModules(making)) {
         if (module != PA_INVALID_INDEX) {
             dropOperationReference(pa_context_unload_module(context, module, nullptr, nullptr));
         }

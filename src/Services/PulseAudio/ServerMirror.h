@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace echomesh {
 
@@ -31,6 +33,11 @@ class ServerMirror final : public ServerConnection::Listener {
     void mergeDefaultSink(std::string name);
     void mergeDestroyed(AudioObjectID id);
 
+    // Main thread: the delay stages of a combined sink that is being made are not orphans
+    // while it does not exist yet.
+    void makingCombined(const std::string& name);
+    void madeCombined(const std::string& name);
+
     void connected(pa_context* context) override;
     void lost() override;
     void event(pa_context* context, pa_subscription_event_type_t type,
@@ -41,8 +48,7 @@ class ServerMirror final : public ServerConnection::Listener {
     // One of the first lists is complete; with the last one the server counts as connected.
     void listDone();
     void publish();
-    // Only at the start of a session and when a sink goes: a mix that is being made has its
-    // stages before its combined sink.
+    // At the start of a session and whenever a sink goes.
     void unloadOrphanedDelayStages(pa_context* context);
     void report(const SoundServerChanges& changes);
 
@@ -60,6 +66,8 @@ class ServerMirror final : public ServerConnection::Listener {
     std::uint32_t lastSession_ = 0;
     int pendingLists_ = 0;
     SoundServerCache cache_;
+    std::mutex makingMutex_;
+    std::set<std::string, std::less<>> making_;
 
     mutable std::mutex snapshotMutex_;
     mutable std::condition_variable connectedChanged_;

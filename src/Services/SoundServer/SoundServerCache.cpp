@@ -106,16 +106,20 @@ AudioObjectID SoundServerCache::idOf(bool isSink, std::uint32_t index) const {
     return found == live_.end() ? kAudioObjectUnknown : found->second.id;
 }
 
-std::vector<std::uint32_t> SoundServerCache::orphanedDelayStageModules() const {
+std::vector<std::uint32_t> SoundServerCache::orphanedDelayStageModules(
+    const std::set<std::string, std::less<>>& beingMade) const {
+    const auto listed = [this](const std::string& name) {
+        return std::any_of(live_.begin(), live_.end(), [&](const auto& entry) {
+            return entry.second.isSink && entry.second.name == name;
+        });
+    };
     std::vector<std::uint32_t> modules;
     for (const auto& [key, stage] : live_) {
         if (stage.stageOf.empty()) {
             continue;
         }
-        const bool served = std::any_of(live_.begin(), live_.end(), [&](const auto& entry) {
-            return entry.second.isSink && entry.second.name == stage.stageOf;
-        });
-        if (!served) {
+        const bool served = beingMade.contains(stage.stageOf) || listed(stage.stageOf);
+        if (!served || !listed(stage.stageMember)) {
             modules.push_back(stage.ownerModule);
         }
     }

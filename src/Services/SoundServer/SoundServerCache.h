@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +44,11 @@ class SoundServerCache {
     void mergeDestroyed(AudioObjectID id);
 
     AudioObjectID idOf(bool isSink, std::uint32_t index) const;
-    // The modules of delay stages whose combined sink is gone: a run that ended in the middle
-    // of making a mix, or a mix unloaded by someone else, left them playing into nothing.
-    std::vector<std::uint32_t> orphanedDelayStageModules() const;
+    // The modules of delay stages that serve nothing: their member went, or their combined
+    // sink did (a run that ended in the middle of making a mix, a mix unloaded by someone
+    // else), unless it is one of `beingMade`, whose stages come before it.
+    std::vector<std::uint32_t>
+    orphanedDelayStageModules(const std::set<std::string, std::less<>>& beingMade) const;
     // The picture for the main thread; `session` is 0 while the server is not connected.
     std::shared_ptr<const SoundServerSnapshot> snapshot(std::uint32_t session) const;
 

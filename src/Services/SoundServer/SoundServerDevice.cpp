@@ -197,11 +197,16 @@ std::optional<std::string> delayStageArguments(std::string_view stageName,
     return "sink_name=" + std::string(stageName) + " sink_master=" + std::string(memberName) +
            " plugin=delay label=delay_5s control=" + seconds +
            ",1 sink_properties=\"device.description='Echomesh sync delay' " +
-           std::string(delayStagePropertyKey) + "=" + std::string(combinedName) + "\"";
+           std::string(delayStagePropertyKey) + "=" + std::string(combinedName) + " " +
+           std::string(delayStageMemberPropertyKey) + "=" + std::string(memberName) + "\"";
 }
 
 std::string delayStageOwner(const SoundServerProperties& properties) {
     return std::string(property(properties, delayStagePropertyKey));
+}
+
+std::string delayStageMember(const SoundServerProperties& properties) {
+    return std::string(property(properties, delayStageMemberPropertyKey));
 }
 
 std::uint32_t syncDelayMsOf(const SoundServerProperties& properties) {

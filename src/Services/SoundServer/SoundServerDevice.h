@@ -26,6 +26,9 @@ inline constexpr std::string_view combineModuleName = "module-combine-sink";
 // sees it: it is no device of the hardware layer.
 inline constexpr std::string_view delayStageModuleName = "module-ladspa-sink";
 inline constexpr std::string_view delayStagePropertyKey = "echomesh.sync-stage-of";
+// On a delay stage: the member it plays into. A stage whose member went must go at once: a
+// session manager would send its sound elsewhere, into another member as an echo.
+inline constexpr std::string_view delayStageMemberPropertyKey = "echomesh.sync-stage-member";
 // On the combined sink: how much later than its members' own latency it sounds, in ms.
 inline constexpr std::string_view syncDelayPropertyKey = "echomesh.sync-delay-ms";
 
@@ -75,6 +78,8 @@ std::optional<std::string> delayStageArguments(std::string_view stageName,
 
 // The combined sink a delay stage serves, from its properties; empty for any other sink.
 std::string delayStageOwner(const SoundServerProperties& properties);
+// The member a delay stage plays into, from its properties.
+std::string delayStageMember(const SoundServerProperties& properties);
 
 // The delay a combined sink's stages add, from its properties; 0 where it has none or the mark
 // is not a plain number up to `longestSyncOffsetMs`.

@@ -33,8 +33,10 @@ struct CachedDevice {
     std::string activePort;
     // A combined sink's delay stages add this much to what it reports.
     std::uint32_t syncDelayMs = 0;
-    // Set on a delay stage: the name of the combined sink it serves.
+    // Set on a delay stage: the names of the combined sink it serves and of the member it plays
+    // into.
     std::string stageOf;
+    std::string stageMember;
 
     friend bool operator==(const CachedDevice&, const CachedDevice&) = default;
 };

@@ -33,6 +33,29 @@ TEST(SoundServerCache, IDsFollowNamesAndNeverNameAnotherDevice) {
     EXPECT_NE(cache.idOf(true, 9), cache.idOf(true, 3));
 }
 
+TEST(SoundServerCache, DelayStagesAreNoDevicesAndGoWhenTheyServeNothing) {
+    const auto stage = [](std::uint32_t index, const std::string& mix, const std::string& member) {
+        auto device = sink(index, mix + ".sync-1");
+        device.ownerModule = 100 + index;
+        device.stageOf = mix;
+        device.stageMember = member;
+        return device;
+    };
+    SoundServerCache cache;
+    cache.upsert(sink(1, "speakers"));
+    cache.upsert(sink(2, "mix"));
+    cache.upsert(stage(3, "mix", "speakers"));    // serves a mix
+    cache.upsert(stage(4, "gone", "speakers"));   // its mix went
+    cache.upsert(stage(5, "making", "speakers")); // its mix is being made
+    cache.upsert(stage(6, "mix", "headphones"));  // its member went
+    const auto snapshot = cache.snapshot(1);
+    EXPECT_EQ(snapshot->order.size(), 2U);
+    EXPECT_EQ(snapshot->delayStages.size(), 4U);
+    EXPECT_EQ(snapshot->sinkNamed("mix.sync-1"), nullptr);
+    EXPECT_THAT(cache.orphanedDelayStageModules({"making"}), ::testing::ElementsAre(104, 106));
+    EXPECT_THAT(cache.orphanedDelayStageModules({}), ::testing::ElementsAre(104, 105, 106));
+}
+
 TEST(SoundServerCache, WritesMergeIntoWhatTheSubscriptionKnows) {
     SoundServerCache cache;
     cache.upsert(sink(3, "dac"));

@@ -163,7 +163,8 @@ TEST(DelayStage, HoldsOneMemberBackByItsWaitAndNamesItsMix) {
     EXPECT_EQ(delayStageArguments("stage", "speakers", mix, 180),
               "sink_name=stage sink_master=speakers plugin=delay label=delay_5s "
               "control=0.180,1 sink_properties=\"device.description='Echomesh sync delay' "
-              "echomesh.sync-stage-of=com.echomesh.multioutput.X\"");
+              "echomesh.sync-stage-of=com.echomesh.multioutput.X "
+              "echomesh.sync-stage-member=speakers\"");
     const std::pair<std::uint32_t, const char*> seconds[] = {
         {5, "control=0.005,"}, {50, "control=0.050,"}, {1000, "control=1.000,"}};
     for (const auto& [wait, control] : seconds) {
@@ -185,6 +186,7 @@ TEST(DelayStage, HoldsOneMemberBackByItsWaitAndNamesItsMix) {
 TEST(DelayStage, IsKnownByItsMarks) {
     EXPECT_EQ(delayStageOwner({{"echomesh.sync-stage-of", "mix"}}), "mix");
     EXPECT_EQ(delayStageOwner({{"device.description", "Speakers"}}), "");
+    EXPECT_EQ(delayStageMember({{"echomesh.sync-stage-member", "speakers"}}), "speakers");
     const std::pair<const char*, std::uint32_t> delays[] = {
         {"180", 180}, {"1000", 1000}, {"0", 0}, {"1001", 0},
         {"-5", 0},    {"1e3", 0},     {"", 0},  {"99999999999", 0}};
