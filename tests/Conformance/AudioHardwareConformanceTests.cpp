@@ -300,14 +300,21 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
     EXPECT_EQ(hardware().destroyAggregateDevice(created), kAudioHardwareBadObjectError);
     EXPECT_EQ(hardware().destroyAggregateDevice(dac), kAudioHardwareIllegalOperationError);
 
-    // A member that sounds late holds the others back: the device's latency includes it, and
-    // it leaves no device of its own.
+    EXPECT_EQ(hardware().destroyAggregateDevice(idOf(HardwareDriver::microphone)),
+              kAudioHardwareIllegalOperationError);
+}
+
+// A member that sounds late holds the others back: the device's latency includes it, and it
+// leaves no device of its own.
+TEST_P(AudioHardwareConformance, ALateMemberHoldsTheOthersBack) {
+    const std::string uid = "com.echomesh.multioutput.CONFORMANCE";
     const auto devicesBefore = deviceList();
     auto late = description(uid + "3", {HardwareDriver::speakers, HardwareDriver::dac},
                             HardwareDriver::speakers);
     std::get<std::vector<AudioDictionary>>(late.entries["subdevices"])
         .back()
         .entries.emplace(kAudioSubDeviceSyncOffsetKey, std::int64_t{250});
+    AudioObjectID created = 0;
     ASSERT_EQ(hardware().createAggregateDevice(late, created), noErr);
     const auto rate =
         std::get<double>(read(created, globalAddress(kAudioDevicePropertyNominalSampleRate)));
@@ -319,8 +326,6 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
     EXPECT_EQ(deviceList().size(), devicesBefore.size() + 1);
     EXPECT_EQ(hardware().destroyAggregateDevice(created), noErr);
     EXPECT_EQ(deviceList(), devicesBefore);
-    EXPECT_EQ(hardware().destroyAggregateDevice(idOf(HardwareDriver::microphone)),
-              kAudioHardwareIllegalOperationError);
 }
 
 TEST_P(AudioHardwareConformance, AServerRestartIsANewSessionWithoutTheMultiOutputDevice) {

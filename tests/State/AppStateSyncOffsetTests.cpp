@@ -33,8 +33,9 @@ TEST_F(SyncOffsets, AreKeptOnTheGridAndGoWithEveryMix) {
     EXPECT_THAT(journal, IsEmpty());
 
     // A new run reads them back, and the mix is made with the members' offsets only.
+    const auto kept = appState.syncOffsets();
     auto& next = makeState();
-    EXPECT_EQ(next.syncOffsets(), appState.syncOffsets());
+    EXPECT_EQ(next.syncOffsets(), kept);
     select({"bt", "builtin"});
     hardware.clearCalls();
     next.fuse();
