@@ -1,0 +1,52 @@
+#include "Measurement/SyncMeasurement.h"
+
+#include <gtest/gtest.h>
+
+namespace echomesh {
+namespace {
+
+std::vector<std::optional<Arrival>> takes(std::initializer_list<double> delays) {
+    std::vector<std::optional<Arrival>> result;
+    for (const auto delay : delays) {
+        // A negative delay stands for a take that was not heard.
+        result.push_back(delay < 0 ? std::nullopt : std::optional(Arrival{delay, 20}));
+    }
+    return result;
+}
+
+TEST(SyncMeasurement, TheLatestOutputSetsTheOthersWaitFromTheMedianTake) {
+    const auto measured = measuredSyncOffsets(
+        {{"speakers", takes({10.0, 10.5, 9.8})},
+         {"headphones", takes({130.2, 131.0, 500.0})}, // one take caught an echo
+         {"hdmi", takes({250.0, -1, 251.0})},          // one take not heard
+         {"dac", takes({-1, -1, 40.0})}},              // not heard: keeps its offset
+        {{"dac", 35}, {"speakers", 15}});
+    ASSERT_EQ(measured.size(), 4U);
+    EXPECT_DOUBLE_EQ(*measured[0].lateByMs, 0);
+    EXPECT_EQ(measured[0].offsetMs, 0U);
+    EXPECT_DOUBLE_EQ(*measured[1].lateByMs, 121.0);
+    EXPECT_EQ(measured[1].offsetMs, 120U);
+    EXPECT_DOUBLE_EQ(*measured[2].lateByMs, 240.0);
+    EXPECT_EQ(measured[2].offsetMs, 240U);
+    EXPECT_EQ(measured[3].lateByMs, std::nullopt);
+    EXPECT_EQ(measured[3].offsetMs, 35U);
+    EXPECT_EQ(measured[3].confidence, 0);
+    EXPECT_EQ(measured[1].confidence, 20);
+}
+
+TEST(SyncMeasurement, WithFewerThanTwoOutputsHeardEveryOffsetStays) {
+    const auto measured =
+        measuredSyncOffsets({{"speakers", takes({10.0, 11.0})}, {"headphones", takes({-1, -1})}},
+                            {{"speakers", 50}, {"headphones", 180}});
+    EXPECT_EQ(measured[0].offsetMs, 50U);
+    EXPECT_EQ(measured[1].offsetMs, 180U);
+    EXPECT_EQ(measured[1].lateByMs, std::nullopt);
+
+    // An output far behind gets the longest offset there is.
+    const auto far =
+        measuredSyncOffsets({{"speakers", takes({0.0})}, {"remote", takes({1500.0})}}, {});
+    EXPECT_EQ(far[1].offsetMs, 1000U);
+}
+
+} // namespace
+} // namespace echomesh
