@@ -93,12 +93,41 @@ ArrivalRig::ArrivalRig(PrivateSoundServer& server, unsigned delayMs) : server_(s
     // Both paths to the meter hold the sound back alike: their delay cancels out.
     loop(std::string(nearSink) + ".monitor", "arrival_meter", 60, "front-left");
     loop(delayed + ".monitor", "arrival_meter", 60, "front-right");
+    waitUntilBothArrive();
+}
+
+void ArrivalRig::waitUntilBothArrive() const {
+    // A session manager links the loopbacks in its own time, later on a loaded machine.
+    const auto path = server_.folder() + "/arrival-check.raw";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto running = recordingCount(server_);
+        const auto recorder = startRecorder(server_, "arrival_meter.monitor", path);
+        waitForRecorders(server_, running + 1);
+        server_.run({"sh", "-c",
+                     std::string("for sink in ") + nearSink + " " + farSink +
+                         "; do sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 0.3 sine 1000 vol "
+                         "0.5 | paplay -d $sink & done; wait"},
+                    10s);
+        std::this_thread::sleep_for(400ms);
+        server_.interrupt(recorder, 5s);
+        const auto recording = readRawSamples(path);
+        bool left = false;
+        bool right = false;
+        for (std::size_t sample = 0; sample < recording.size(); ++sample) {
+            (sample % 2 == 0 ? left : right) |= std::abs(recording[sample]) > clickThreshold;
+        }
+        if (left && right) {
+            return;
+        }
+    }
 }
 
 std::vector<double> ArrivalRig::farLagsMs(const std::string& sink, int seconds) const {
     const auto path = server_.folder() + "/arrival.raw";
+    // The rig's loopbacks record too.
+    const auto running = recordingCount(server_);
     const auto recorder = startRecorder(server_, "arrival_meter.monitor", path);
-    waitForRecorders(server_, 1);
+    waitForRecorders(server_, running + 1);
     server_.run({"sh", "-c",
                  "sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 0.002 sine 1000 vol 0.8 pad 0 "
                  "0.998 repeat " +

@@ -36,6 +36,9 @@ class ArrivalRig {
                                      int seconds) const;
 
   private:
+    // Until a sound played on each member reaches its channel of the recording.
+    void waitUntilBothArrive() const;
+
     PrivateSoundServer& server_;
 };
 

@@ -18,13 +18,13 @@ pid_t startRecorder(const PrivateSoundServer& server, const std::string& source,
                         path + ".log");
 }
 
+std::size_t recordingCount(const PrivateSoundServer& server) {
+    const auto outputs = server.pactl({"list", "short", "source-outputs"});
+    return static_cast<std::size_t>(std::count(outputs.begin(), outputs.end(), '\n'));
+}
+
 void waitForRecorders(const PrivateSoundServer& server, std::size_t count) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto outputs = server.pactl({"list", "short", "source-outputs"});
-        if (std::count(outputs.begin(), outputs.end(), '\n') >=
-            static_cast<std::ptrdiff_t>(count)) {
-            return;
-        }
+    for (int attempt = 0; attempt < 100 && recordingCount(server) < count; ++attempt) {
         std::this_thread::sleep_for(50ms);
     }
 }

@@ -18,6 +18,9 @@ inline constexpr unsigned recordingRate = 48000;
 pid_t startRecorder(const PrivateSoundServer& server, const std::string& source,
                     const std::string& path);
 
+// How many recordings run on the server, loopbacks included.
+std::size_t recordingCount(const PrivateSoundServer& server);
+
 // Waits until `count` recordings run on the server: whatever is played must not start before
 // them.
 void waitForRecorders(const PrivateSoundServer& server, std::size_t count);
