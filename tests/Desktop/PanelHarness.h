@@ -110,6 +110,9 @@ class PanelTest : public ::testing::Test {
                 view.resize(static_cast<int>(root->width()), static_cast<int>(root->height()));
             }
             QCoreApplication::processEvents();
+            // The list moves its rows into place with a transition of 0.35 s; on a slow
+            // machine it is still under way here, and a row can pass over a section's title.
+            QTest::qWait(400);
         }
 
         PreviewWorld world;
