@@ -123,6 +123,18 @@ TEST_F(OutsideText, HostileNamesShowAsLiteralTextInsideThePanel) {
                                QString::fromStdString(displayLine(image)));
     }
     EXPECT_TRUE(titled);
+
+    // The card's sync rows show the same names, as plain text too.
+    item("aggregateCard")->setProperty("syncOpen", true);
+    settle();
+    EXPECT_FALSE(listener.wasCalled()) << "a sync row made the panel fetch an address";
+    int syncRowsWithBold = 0;
+    for (auto* text : visibleTexts()) {
+        EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText)
+            << text->property("text").toString().toStdString();
+        syncRowsWithBold += text->property("text").toString() == "<b>Bold</b> Speaker" ? 1 : 0;
+    }
+    EXPECT_EQ(syncRowsWithBold, 3); // its row, its chip and its sync row
 }
 
 TEST_F(OutsideText, NoSceneShowsTextThatCouldBeReadAsMarkup) {
