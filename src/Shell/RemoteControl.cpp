@@ -1,8 +1,8 @@
 #include "Shell/RemoteControl.h"
 
 #include "Runtime/Translation.h"
+#include "State/DeviceLookup.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace echomesh {
@@ -32,8 +32,7 @@ void RemoteControl::setSharing(bool on, Completion done) {
 void RemoteControl::setSyncOffset(const std::string& uid, std::int64_t milliseconds,
                                   Completion done) {
     const bool known = state_.selectedUIDs().contains(uid) || state_.syncOffsets().contains(uid) ||
-                       std::any_of(state_.devices().begin(), state_.devices().end(),
-                                   [&uid](const AudioDevice& device) { return device.uid == uid; });
+                       firstWithUID(state_.devices(), uid) != nullptr;
     if (milliseconds < 0 || milliseconds > std::int64_t{longestSyncOffsetMs}) {
         done(translated("RemoteControl", offsetRangeText));
     } else if (!known) {
