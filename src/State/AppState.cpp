@@ -54,20 +54,15 @@ void AppState::setDisconnectEvent(std::optional<DisconnectEvent> event) {
 }
 
 AppState::ObserverToken AppState::addObserver(Observer observer) {
-    const auto token = nextObserverToken_++;
-    observers_.emplace_back(token, std::move(observer));
-    return token;
+    return observers_.add(std::move(observer));
 }
 
 void AppState::removeObserver(ObserverToken token) {
-    std::erase_if(observers_, [token](const auto& entry) { return entry.first == token; });
+    observers_.remove(token);
 }
 
 void AppState::notify(Field field) {
-    const auto observers = observers_;
-    for (const auto& [token, observer] : observers) {
-        observer(field);
-    }
+    observers_.notify(field);
 }
 
 std::vector<AudioDevice> AppState::connectedSelected() const {
@@ -102,12 +97,17 @@ void AppState::setVolume(const std::string& uid, float volume) {
 }
 
 void AppState::setSyncOffset(const std::string& uid, double milliseconds) {
-    const auto offset = syncOffsetFrom(milliseconds);
+    setSyncOffsets({{uid, syncOffsetFrom(milliseconds)}});
+}
+
+void AppState::setSyncOffsets(const SyncOffsets& changes) {
     auto offsets = syncOffsets_;
-    if (offset == 0) {
-        offsets.erase(uid);
-    } else {
-        offsets[uid] = offset;
+    for (const auto& [uid, milliseconds] : changes) {
+        if (const auto offset = syncOffsetFrom(milliseconds); offset == 0) {
+            offsets.erase(uid);
+        } else {
+            offsets[uid] = offset;
+        }
     }
     if (offsets == syncOffsets_) {
         return;

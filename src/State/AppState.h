@@ -5,6 +5,7 @@
 #include "Runtime/MainLoop.h"
 #include "Runtime/MixRecordStore.h"
 #include "Runtime/NotificationCenter.h"
+#include "Runtime/ObserverList.h"
 #include "Runtime/SystemNotifier.h"
 #include "Runtime/Task.h"
 #include "Runtime/Translation.h"
@@ -42,8 +43,8 @@ class AppState {
         soundServerReachable,
         syncOffsets,
     };
-    using Observer = std::function<void(Field)>;
-    using ObserverToken = std::uint64_t;
+    using Observer = ObserverList<Field>::Observer;
+    using ObserverToken = ObserverList<Field>::Token;
 
     // What the state works with; all of it outlives the state.
     struct Services {
@@ -112,6 +113,8 @@ class AppState {
     // Stores the offset on the 5 ms grid from 0 to 1000 ms; a mix playing on the device is
     // made again with it, the new mix taking over before the old one goes.
     void setSyncOffset(const std::string& uid, double milliseconds);
+    // Several offsets at once, an offset of 0 included: one new mix for all of them.
+    void setSyncOffsets(const SyncOffsets& changes);
     void refresh();
 
     // The long operations run on the main loop and report their outcome in the fields; the
@@ -225,8 +228,7 @@ class AppState {
     // The listener holds the state through this, weakly, so that it never keeps it alive.
     std::shared_ptr<AppState*> lifetime_ = std::make_shared<AppState*>(this);
 
-    std::vector<std::pair<ObserverToken, Observer>> observers_;
-    ObserverToken nextObserverToken_ = 1;
+    ObserverList<Field> observers_;
 };
 
 } // namespace echomesh

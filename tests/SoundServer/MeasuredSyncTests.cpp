@@ -27,6 +27,9 @@ class MeasuredSync : public SoundServerTest {
             EXPECT_TRUE(recorded) << sink;
             auto arrival = recorded ? findArrival(sweep, recorded->recording, 48000) : std::nullopt;
             if (arrival) {
+                std::printf("DBG %s arrival %.2f start %.2f -> %.2f conf %.1f\n", sink.c_str(),
+                            arrival->delayMs, recorded->soundStartMs,
+                            arrival->delayMs - recorded->soundStartMs, arrival->confidence);
                 arrival->delayMs -= recorded->soundStartMs;
             }
             takes.push_back(arrival);

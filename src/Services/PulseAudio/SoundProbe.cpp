@@ -73,14 +73,13 @@ void onWrite(pa_stream* stream, std::size_t bytes, void* userdata) {
 
 } // namespace
 
-std::optional<SoundProbe::Take>
+std::optional<ProbeTake>
 SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
                           const std::vector<float>& sound, std::uint32_t rate,
                           std::chrono::milliseconds tail, std::chrono::milliseconds timeout) {
     if (sound.empty() || rate == 0) {
         return std::nullopt;
     }
-    cancelled_ = false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const std::unique_ptr<pa_mainloop, MainloopFree> loop(pa_mainloop_new());
     const std::unique_ptr<pa_context, ContextEnd> context(
@@ -162,7 +161,7 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
         return std::nullopt;
     }
     std::sort(starts.begin(), starts.end());
-    return Take{std::move(run.recording), starts[starts.size() / 2]};
+    return ProbeTake{std::move(run.recording), starts[starts.size() / 2]};
 }
 
 } // namespace echomesh
