@@ -85,6 +85,15 @@ std::optional<std::vector<AudioObjectID>> AudioDeviceManager::deviceList() const
 }
 
 std::vector<AudioDevice> AudioDeviceManager::allOutputDevices() const {
+    return devicesWithStreams(kAudioObjectPropertyScopeOutput);
+}
+
+std::vector<AudioDevice> AudioDeviceManager::allInputDevices() const {
+    return devicesWithStreams(kAudioObjectPropertyScopeInput);
+}
+
+std::vector<AudioDevice>
+AudioDeviceManager::devicesWithStreams(AudioObjectPropertyScope scope) const {
     std::vector<AudioDevice> result;
     const auto devices = deviceList();
     if (!devices) {
@@ -93,8 +102,9 @@ std::vector<AudioDevice> AudioDeviceManager::allOutputDevices() const {
     result.reserve(devices->size());
     for (const auto id : *devices) {
         std::uint32_t streamsSize = 0;
-        if (hardware_.getPropertyDataSize(id, outputAddress(kAudioDevicePropertyStreams),
-                                          streamsSize) != noErr ||
+        if (hardware_.getPropertyDataSize(
+                id, {kAudioDevicePropertyStreams, scope, kAudioObjectPropertyElementMain},
+                streamsSize) != noErr ||
             streamsSize == 0) {
             continue;
         }

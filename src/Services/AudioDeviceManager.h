@@ -38,6 +38,9 @@ class AudioDeviceManager {
 
     // The devices that have output streams, aggregates left out, in the hardware's order.
     std::vector<AudioDevice> allOutputDevices() const;
+    // The devices that have input streams (microphones and line inputs), in the hardware's
+    // order.
+    std::vector<AudioDevice> allInputDevices() const;
     std::optional<std::string> stringProperty(AudioObjectID device,
                                               AudioObjectPropertySelector selector) const;
     TransportType transportType(AudioObjectID device) const;
@@ -80,6 +83,8 @@ class AudioDeviceManager {
     void destroyMultiOutputDevice(AudioObjectID device) const;
 
   private:
+    // The devices with streams in `scope`, aggregates left out.
+    std::vector<AudioDevice> devicesWithStreams(AudioObjectPropertyScope scope) const;
     // The error of a failed change, with the server's reason; its status goes to the log.
     AudioManagerError failure(AudioManagerError::Kind kind, OSStatus status) const;
 

@@ -37,6 +37,10 @@ TEST_F(Discovery, ListsOutputDevicesInHardwareOrderWithTheirProperties) {
     EXPECT_EQ(devices[0].batteryLevel, std::nullopt);
     EXPECT_EQ(devices[1].id, speakers);
     EXPECT_EQ(devices[1].nominalSampleRate, 44100);
+    // The inputs are a list of their own.
+    const auto inputs = manager.allInputDevices();
+    ASSERT_THAT(uidsOf(inputs), ElementsAre("mic"));
+    EXPECT_EQ(inputs[0].name, "Microphone");
 
     // Lookups by UID still find what the list leaves out.
     EXPECT_EQ(manager.deviceIDForUID("mic"), hardware.deviceWithUID("mic"));

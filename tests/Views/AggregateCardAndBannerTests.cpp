@@ -1,5 +1,6 @@
 #include "Views/AggregateCardModel.h"
 #include "Views/BannerStyle.h"
+#include "Views/MeasurementText.h"
 
 #include <cmath>
 
@@ -90,6 +91,28 @@ TEST(Banner, ToneColoursAndButtonLooks) {
     EXPECT_EQ(disabled.textOpacity, 0.5);
     EXPECT_EQ(disabled.shadowOpacity, 0);
     EXPECT_EQ(disabled.opacity, 1.0);
+}
+
+TEST(AggregateCard, MeasurementTexts) {
+    const OffsetMeasurement::Progress second{"usb", 1, 3, 2, 3};
+    EXPECT_EQ(measurementStatusText(second, "USB <b>DAC</b>"),
+              "Listening with the microphone: USB <b>DAC</b> plays (output 2 of 3)");
+    EXPECT_DOUBLE_EQ(measurementFraction(second), 5.0 / 9.0);
+    EXPECT_DOUBLE_EQ(measurementFraction({"a", 0, 2, 0, 3}), 0);
+    EXPECT_DOUBLE_EQ(measurementFraction({"a", 0, 0, 0, 3}), 0);
+    EXPECT_EQ(measurementHintText(true), "Music is paused until the measurement ends.");
+    EXPECT_EQ(measurementHintText(false), "A quiet room measures best.");
+
+    const std::vector<std::pair<OutputMeasurement, std::string>> results{
+        {{"a", 0.0, 400, 0}, "Sounds first (sure)"},
+        {{"b", 183.4, 25, 185}, "183\u00a0ms after the first (sure)"},
+        {{"c", 41.6, 12, 40}, "42\u00a0ms after the first (likely)"},
+        {{"d", std::nullopt, 0, 75},
+         "Not heard: bring the microphone closer, or turn this output up"},
+    };
+    for (const auto& [measured, text] : results) {
+        EXPECT_EQ(measurementResultText(measured), text) << measured.uid;
+    }
 }
 
 } // namespace
