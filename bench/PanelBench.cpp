@@ -41,8 +41,8 @@ struct BusyPanel {
         }
         state.fuse();
         world.settle();
-        bridge =
-            std::make_unique<AppStateBridge>(state, world.manager, world.defaults, world.center);
+        bridge = std::make_unique<AppStateBridge>(state, *world.measurement, world.manager,
+                                                  world.defaults, world.center);
     }
 
     std::unique_ptr<QQuickView> load() const {

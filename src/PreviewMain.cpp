@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         echomesh::DesktopAppearance::instance().setColorScheme(dark ? 1U : 2U);
         echomesh::PreviewWorld world;
         scene.build(world);
-        echomesh::AppStateBridge bridge(*world.state, world.manager, world.defaults, world.center);
+        echomesh::AppStateBridge bridge(*world.state, *world.measurement, world.manager,
+                                        world.defaults, world.center);
 
         QQuickView view;
         view.setColor(Qt::transparent);

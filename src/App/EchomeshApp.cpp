@@ -8,6 +8,7 @@
 #include "Platform/X11GlobalHotKey.h"
 #include "Runtime/ProgramLog.h"
 #include "Services/PulseAudio/PulseAudioHardware.h"
+#include "Services/PulseAudio/PulseMeasurementProbe.h"
 #include "Services/Simulated/DemoDevices.h"
 #include "Services/Simulated/SimulatedAudioHardware.h"
 #include "State/LeftoverMix.h"
@@ -49,10 +50,14 @@ EchomeshApp::EchomeshApp(EchomeshOptions options)
         auto simulated = std::make_unique<SimulatedAudioHardware>();
         addDemoDevices(*simulated);
         hardware_ = std::move(simulated);
+        auto room = std::make_unique<SimulatedRoom>(loop_);
+        placeDemoDevices(*room);
+        probe_ = std::move(room);
     } else {
         auto pulse = std::make_unique<PulseAudioHardware>(serverOptions(options_.server));
         pulse->waitUntilConnected(serverWaitAtStart);
         hardware_ = std::move(pulse);
+        probe_ = std::make_unique<PulseMeasurementProbe>(options_.server, loop_);
     }
     manager_ = std::make_unique<AudioDeviceManager>(*hardware_, loop_);
     // The demo changes nothing on the server: it has nothing to record.
@@ -74,6 +79,7 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     }
     state_ = std::make_unique<AppState>(
         AppState::Services{*manager_, loop_, defaults_, notifier_, center_, *mixRecords_});
+    measurement_ = std::make_unique<OffsetMeasurement>(*state_, *probe_, players_);
     // No main window: closing the panel never quits.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -98,7 +104,8 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(tray_.get(), &TrayStatusItem::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
-    bridge_ = std::make_unique<AppStateBridge>(*state_, *manager_, defaults_, center_);
+    bridge_ =
+        std::make_unique<AppStateBridge>(*state_, *measurement_, *manager_, defaults_, center_);
     connect(tray_.get(), &TrayStatusItem::shareAudioRequested, bridge_.get(),
             &AppStateBridge::setShareAudio);
     connect(tray_.get(), &TrayStatusItem::rescanRequested, bridge_.get(), &AppStateBridge::refresh);

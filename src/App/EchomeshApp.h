@@ -5,6 +5,7 @@
 #include "Platform/AutostartSetting.h"
 #include "Platform/DBusNotifier.h"
 #include "Platform/FloatingPanel.h"
+#include "Platform/MprisPlayers.h"
 #include "Platform/QtMainLoop.h"
 #include "Platform/QtScreens.h"
 #include "Platform/SettingsDefaultsStore.h"
@@ -17,6 +18,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/PanelMode.h"
 #include "State/AppState.h"
+#include "State/OffsetMeasurement.h"
 
 #include <QObject>
 #include <memory>
@@ -49,6 +51,7 @@ class EchomeshApp final : public QObject {
     void applicationWillTerminate();
 
     AppState& appState() { return *state_; }
+    OffsetMeasurement& measurement() { return *measurement_; }
     AppDelegate& delegate() { return *delegate_; }
     TrayStatusItem& tray() { return *tray_; }
     FloatingPanel& panel() { return *panel_; }
@@ -69,6 +72,10 @@ class EchomeshApp final : public QObject {
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<SwayIpc> sway_;
     std::unique_ptr<AppState> state_;
+    // Plays the measurement's sounds and listens to the room.
+    std::unique_ptr<MeasurementProbe> probe_;
+    MprisPlayers players_;
+    std::unique_ptr<OffsetMeasurement> measurement_;
     std::unique_ptr<AppStateBridge> bridge_;
     std::unique_ptr<TrayStatusItem> tray_;
     std::unique_ptr<FloatingPanel> panel_;

@@ -1,11 +1,14 @@
 #include "Panel/AppStateBridge.h"
 
 #include "Runtime/OutsideText.h"
+#include "State/DeviceLookup.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/ContentViewModel.h"
+#include "Views/MeasurementText.h"
 #include "Views/Symbols.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 namespace echomesh {
 
@@ -31,15 +34,18 @@ bool shapesRows(AppState::Field field) {
 
 } // namespace
 
-AppStateBridge::AppStateBridge(AppState& state, AudioDeviceManager& manager,
-                               DefaultsStore& defaults, NotificationCenter& center, QObject* parent)
-    : QObject(parent), state_(state), manager_(manager), defaults_(defaults), devices_(this),
-      sizeObserver_(center), shown_(shownNow()),
-      observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })) {
+AppStateBridge::AppStateBridge(AppState& state, OffsetMeasurement& measurement,
+                               AudioDeviceManager& manager, DefaultsStore& defaults,
+                               NotificationCenter& center, QObject* parent)
+    : QObject(parent), state_(state), measurement_(measurement), manager_(manager),
+      defaults_(defaults), devices_(this), sizeObserver_(center), shown_(shownNow()),
+      observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })),
+      measurementObserver_(measurement.addObserver([this] { update(); })) {
     updateDevices();
 }
 
 AppStateBridge::~AppStateBridge() {
+    measurement_.removeObserver(measurementObserver_);
     state_.removeObserver(observer_);
 }
 
@@ -86,13 +92,36 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
                 {"isPrimary", chip.isPrimary},
             });
         }
+        const auto& results = measurement_.results();
         for (const auto& row : syncRows(*mix, state_.devices(), state_.syncOffsets())) {
+            const auto measured =
+                std::find_if(results.begin(), results.end(),
+                             [&row](const auto& result) { return result.uid == row.device.uid; });
+            const bool wasMeasured = measured != results.end();
             now.cardSyncRows.push_back(QVariantMap{
                 {"uid", text(row.device.uid)},
                 {"name", text(displayLine(row.device.name))},
                 {"offsetMs", row.offsetMs},
+                {"result", wasMeasured ? text(measurementResultText(*measured)) : QString()},
+                {"heard", wasMeasured && measured->lateByMs.has_value()},
             });
         }
+    }
+    now.measuring = measurement_.measuring();
+    if (const auto& progress = measurement_.progress()) {
+        const auto* output = firstWithUID(state_.devices(), progress->outputUID);
+        now.measurementStatus = text(measurementStatusText(
+            *progress, displayLine(output != nullptr ? output->name : progress->outputUID)));
+        now.measurementHint = text(measurementHintText(measurement_.pausedPlayers()));
+        now.measurementProgress = measurementFraction(*progress);
+    }
+    now.measurementFailure = text(measurement_.failure().value_or(""));
+    now.canUndoMeasurement = measurement_.canUndo() && !now.measuring;
+    now.measurementInputs.push_back(
+        QVariantMap{{"uid", QString()}, {"name", text(translated("Panel", "Default input"))}});
+    for (const auto& input : manager_.allInputDevices()) {
+        now.measurementInputs.push_back(
+            QVariantMap{{"uid", text(input.uid)}, {"name", text(displayLine(input.name))}});
     }
     return now;
 }
@@ -132,6 +161,18 @@ void AppStateBridge::update() {
     take(shown_.cardDetail, now.cardDetail, &AppStateBridge::cardDetailChanged);
     take(shown_.cardChips, now.cardChips, &AppStateBridge::cardChipsChanged);
     take(shown_.cardSyncRows, now.cardSyncRows, &AppStateBridge::cardSyncRowsChanged);
+    take(shown_.measuring, now.measuring, &AppStateBridge::measuringChanged);
+    take(shown_.measurementStatus, now.measurementStatus,
+         &AppStateBridge::measurementStatusChanged);
+    take(shown_.measurementHint, now.measurementHint, &AppStateBridge::measurementHintChanged);
+    take(shown_.measurementProgress, now.measurementProgress,
+         &AppStateBridge::measurementProgressChanged);
+    take(shown_.measurementFailure, now.measurementFailure,
+         &AppStateBridge::measurementFailureChanged);
+    take(shown_.canUndoMeasurement, now.canUndoMeasurement,
+         &AppStateBridge::canUndoMeasurementChanged);
+    take(shown_.measurementInputs, now.measurementInputs,
+         &AppStateBridge::measurementInputsChanged);
     // Told once every value is in place, so that a binding reading two of them sees both new.
     for (const auto signal : changes) {
         emit(this->*signal)();
@@ -179,6 +220,18 @@ void AppStateBridge::setVolume(const QString& uid, float volume) {
 
 void AppStateBridge::setSyncOffset(const QString& uid, double milliseconds) {
     state_.setSyncOffset(uid.toStdString(), milliseconds);
+}
+
+void AppStateBridge::startMeasurement(const QString& inputUid) {
+    measurement_.start(inputUid.toStdString());
+}
+
+void AppStateBridge::cancelMeasurement() {
+    measurement_.cancel();
+}
+
+void AppStateBridge::undoMeasurement() {
+    measurement_.undo();
 }
 
 void AppStateBridge::allow() {

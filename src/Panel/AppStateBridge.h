@@ -3,6 +3,7 @@
 #include "Panel/DeviceListModel.h"
 #include "Runtime/DefaultsStore.h"
 #include "State/AppState.h"
+#include "State/OffsetMeasurement.h"
 #include "Views/SizeObserver.h"
 
 #include <QObject>
@@ -45,12 +46,24 @@ class AppStateBridge : public QObject {
     // The aggregate card: its detail line asks the latency afresh at each change of the state.
     Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY cardDetailChanged)
     Q_PROPERTY(QVariantList cardChips READ cardChips NOTIFY cardChipsChanged)
-    // The mix's members with their sync offsets: {uid, name, offsetMs}.
+    // The mix's members with their sync offsets and what the last measurement found of them:
+    // {uid, name, offsetMs, result, heard}; `result` is empty when nothing was measured.
     Q_PROPERTY(QVariantList cardSyncRows READ cardSyncRows NOTIFY cardSyncRowsChanged)
+    // The measurement of the outputs with the microphone.
+    Q_PROPERTY(bool measuring READ measuring NOTIFY measuringChanged)
+    Q_PROPERTY(QString measurementStatus READ measurementStatus NOTIFY measurementStatusChanged)
+    Q_PROPERTY(QString measurementHint READ measurementHint NOTIFY measurementHintChanged)
+    Q_PROPERTY(
+        double measurementProgress READ measurementProgress NOTIFY measurementProgressChanged)
+    Q_PROPERTY(QString measurementFailure READ measurementFailure NOTIFY measurementFailureChanged)
+    Q_PROPERTY(bool canUndoMeasurement READ canUndoMeasurement NOTIFY canUndoMeasurementChanged)
+    // The inputs to listen with, {uid, name}; the first, with no UID, the default input.
+    Q_PROPERTY(QVariantList measurementInputs READ measurementInputs NOTIFY
+                   measurementInputsChanged)
 
   public:
-    AppStateBridge(AppState& state, AudioDeviceManager& manager, DefaultsStore& defaults,
-                   NotificationCenter& center, QObject* parent = nullptr);
+    AppStateBridge(AppState& state, OffsetMeasurement& measurement, AudioDeviceManager& manager,
+                   DefaultsStore& defaults, NotificationCenter& center, QObject* parent = nullptr);
     ~AppStateBridge() override;
 
     DeviceListModel* devices() { return &devices_; }
@@ -75,6 +88,13 @@ class AppStateBridge : public QObject {
     // One map per member chip: deviceId, name, transportSymbol, isPrimary.
     QVariantList cardChips() const { return shown_.cardChips; }
     QVariantList cardSyncRows() const { return shown_.cardSyncRows; }
+    bool measuring() const { return shown_.measuring; }
+    QString measurementStatus() const { return shown_.measurementStatus; }
+    QString measurementHint() const { return shown_.measurementHint; }
+    double measurementProgress() const { return shown_.measurementProgress; }
+    QString measurementFailure() const { return shown_.measurementFailure; }
+    bool canUndoMeasurement() const { return shown_.canUndoMeasurement; }
+    QVariantList measurementInputs() const { return shown_.measurementInputs; }
 
     // The switch: on starts a fuse, off a reset.
     Q_INVOKABLE void setShareAudio(bool on);
@@ -84,6 +104,10 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void toggle(const QString& uid);
     Q_INVOKABLE void setVolume(const QString& uid, float volume);
     Q_INVOKABLE void setSyncOffset(const QString& uid, double milliseconds);
+    // Measures the mix's outputs listening with the input (the default one when empty).
+    Q_INVOKABLE void startMeasurement(const QString& inputUid);
+    Q_INVOKABLE void cancelMeasurement();
+    Q_INVOKABLE void undoMeasurement();
     // The welcome gate's "Allow": the panel shows for good, and the choice is stored.
     Q_INVOKABLE void allow();
     // The panel's measured size, posted as "PopoverSizeChanged" when it changed.
@@ -112,6 +136,13 @@ class AppStateBridge : public QObject {
     void cardDetailChanged();
     void cardChipsChanged();
     void cardSyncRowsChanged();
+    void measuringChanged();
+    void measurementStatusChanged();
+    void measurementHintChanged();
+    void measurementProgressChanged();
+    void measurementFailureChanged();
+    void canUndoMeasurementChanged();
+    void measurementInputsChanged();
 
   private:
     // Everything the properties show, as last worked out.
@@ -136,6 +167,13 @@ class AppStateBridge : public QObject {
         QString cardDetail;
         QVariantList cardChips;
         QVariantList cardSyncRows;
+        bool measuring = false;
+        QString measurementStatus;
+        QString measurementHint;
+        double measurementProgress = 0;
+        QString measurementFailure;
+        bool canUndoMeasurement = false;
+        QVariantList measurementInputs;
     };
 
     void stateChanged(AppState::Field field);
@@ -146,12 +184,14 @@ class AppStateBridge : public QObject {
     void updateDevices();
 
     AppState& state_;
+    OffsetMeasurement& measurement_;
     AudioDeviceManager& manager_;
     DefaultsStore& defaults_;
     DeviceListModel devices_;
     SizeObserver sizeObserver_;
     Shown shown_;
     AppState::ObserverToken observer_;
+    ObserverList<>::Token measurementObserver_;
 };
 
 } // namespace echomesh

@@ -33,6 +33,7 @@ PreviewWorld::PreviewWorld() {
 }
 
 PreviewWorld::~PreviewWorld() {
+    measurement.reset();
     state.reset();
     loop.runUntilIdle();
 }
@@ -44,8 +45,10 @@ AudioObjectID PreviewWorld::addOutput(const std::string& uid, const std::string&
 
 AppState& PreviewWorld::start(bool firstStart) {
     defaults.setBool(DefaultsKeys::welcomeShown, !firstStart);
+    measurement.reset();
     state = std::make_unique<AppState>(
         AppState::Services{manager, loop, defaults, notifier, center, mixRecords});
+    measurement = std::make_unique<OffsetMeasurement>(*state, room, players);
     settle();
     return *state;
 }
@@ -94,6 +97,25 @@ std::vector<PreviewScene> previewScenes() {
              threeOutputs(world);
              world.start().setSyncOffset("bt", 180);
              share(world, {"builtin", "usb", "bt"});
+         },
+         {{"aggregateCard", "syncOpen"}}},
+        {"mix-measuring",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"builtin", "usb", "bt"});
+             world.measurement->start();
+             // The second output's first take.
+             world.loop.advance(std::chrono::milliseconds(3900));
+         },
+         {{"aggregateCard", "syncOpen"}}},
+        {"mix-measured",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.room.place("builtin", 4);
+             world.room.place("bt", 186);
+             share(world, {"builtin", "usb", "bt"});
+             world.measurement->start();
+             world.settle();
          },
          {{"aggregateCard", "syncOpen"}}},
         {"disconnect-three-member-mix",

@@ -7,7 +7,9 @@
 #include "Runtime/SystemNotifier.h"
 #include "Services/AudioDeviceManager.h"
 #include "Services/Simulated/SimulatedAudioHardware.h"
+#include "Services/Simulated/SimulatedRoom.h"
 #include "State/AppState.h"
+#include "State/OffsetMeasurement.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +26,7 @@ class PreviewWorld {
 
     AudioObjectID addOutput(const std::string& uid, const std::string& name,
                             TransportType transport, double rate);
-    // Creates the state; the welcome is confirmed unless `firstStart`.
+    // Creates the state and its measurement; the welcome is confirmed unless `firstStart`.
     AppState& start(bool firstStart = false);
     // Lets every wait of the running operations pass.
     void settle() { loop.runUntilIdle(); }
@@ -37,6 +39,10 @@ class PreviewWorld {
     NotificationCenter center;
     MemoryMixRecordStore mixRecords;
     std::unique_ptr<AppState> state;
+    // Where the measurement's test sounds are heard.
+    SimulatedRoom room{loop};
+    NoMediaPlayers players;
+    std::unique_ptr<OffsetMeasurement> measurement;
 };
 
 struct PreviewScene {

@@ -230,8 +230,18 @@ Item {
                 detail: root.appState.cardDetail
                 chips: root.appState.cardChips
                 syncRows: root.appState.cardSyncRows
+                measuring: root.appState.measuring
+                measurementStatus: root.appState.measurementStatus
+                measurementHint: root.appState.measurementHint
+                measurementProgress: root.appState.measurementProgress
+                measurementFailure: root.appState.measurementFailure
+                canUndoMeasurement: root.appState.canUndoMeasurement
+                measurementInputs: root.appState.measurementInputs
                 onSyncOffsetChosen: (uid, milliseconds) =>
                     root.appState.setSyncOffset(uid, milliseconds)
+                onMeasurementStarted: inputUid => root.appState.startMeasurement(inputUid)
+                onMeasurementCancelled: root.appState.cancelMeasurement()
+                onMeasurementUndone: root.appState.undoMeasurement()
             }
 
             BannerView {

@@ -20,4 +20,11 @@ class MediaPlayers {
     virtual void play(const std::vector<std::string>& players) = 0;
 };
 
+// A desktop without players to pause: the room's quiet is up to the user.
+class NoMediaPlayers final : public MediaPlayers {
+  public:
+    std::vector<std::string> pausePlaying() override { return {}; }
+    void play(const std::vector<std::string>&) override {}
+};
+
 } // namespace echomesh

@@ -1,4 +1,5 @@
 #include "Panel/AppStateBridge.h"
+#include "Services/Simulated/SimulatedRoom.h"
 #include "State/AppStateFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -23,7 +24,9 @@ class Bridge : public StandardOutputsTest {
     void SetUp() override {
         addStandardOutputs(false);
         makeState();
-        bridge = std::make_unique<AppStateBridge>(*state, manager, defaults, center);
+        measurement = std::make_unique<OffsetMeasurement>(*state, room, players);
+        bridge =
+            std::make_unique<AppStateBridge>(*state, *measurement, manager, defaults, center);
         tester = std::make_unique<QAbstractItemModelTester>(
             bridge->devices(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -31,6 +34,7 @@ class Bridge : public StandardOutputsTest {
     void TearDown() override {
         tester.reset();
         bridge.reset();
+        measurement.reset();
         StandardOutputsTest::TearDown();
     }
 
@@ -46,6 +50,9 @@ class Bridge : public StandardOutputsTest {
         return rows;
     }
 
+    SimulatedRoom room{loop};
+    NoMediaPlayers players;
+    std::unique_ptr<OffsetMeasurement> measurement;
     std::unique_ptr<AppStateBridge> bridge;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

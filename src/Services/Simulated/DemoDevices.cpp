@@ -26,4 +26,11 @@ void addDemoDevices(SimulatedAudioHardware& hardware) {
     mix.bufferFrameSizeRange = AudioValueRange{256, 4096};
 }
 
+void placeDemoDevices(SimulatedRoom& room) {
+    room.place("demo.builtin", 3);
+    room.place("demo.usb", 9);
+    room.place("demo.hdmi", 42);
+    room.place("demo.bluetooth", 214);
+}
+
 } // namespace echomesh
