@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &echomesh,
                      &echomesh::EchomeshApp::applicationWillTerminate);
     echomesh.applicationDidFinishLaunching(claim == echomesh::ControlService::Claim::only);
-    echomesh::RemoteControl remoteControl(echomesh.appState(), echomesh.delegate());
+    echomesh::RemoteControl remoteControl(echomesh.appState(), echomesh.measurement(),
+                                          echomesh.delegate());
     service.attach(remoteControl);
     const int exitStatus = QApplication::exec();
     runningProgram = nullptr;

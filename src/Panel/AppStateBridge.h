@@ -58,8 +58,8 @@ class AppStateBridge : public QObject {
     Q_PROPERTY(QString measurementFailure READ measurementFailure NOTIFY measurementFailureChanged)
     Q_PROPERTY(bool canUndoMeasurement READ canUndoMeasurement NOTIFY canUndoMeasurementChanged)
     // The inputs to listen with, {uid, name}; the first, with no UID, the default input.
-    Q_PROPERTY(QVariantList measurementInputs READ measurementInputs NOTIFY
-                   measurementInputsChanged)
+    Q_PROPERTY(
+        QVariantList measurementInputs READ measurementInputs NOTIFY measurementInputsChanged)
 
   public:
     AppStateBridge(AppState& state, OffsetMeasurement& measurement, AudioDeviceManager& manager,

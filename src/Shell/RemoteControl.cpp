@@ -7,11 +7,13 @@
 
 namespace echomesh {
 
-RemoteControl::RemoteControl(AppState& state, AppDelegate& delegate)
-    : state_(state), delegate_(delegate),
-      observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })) {}
+RemoteControl::RemoteControl(AppState& state, OffsetMeasurement& measurement, AppDelegate& delegate)
+    : state_(state), measurement_(measurement), delegate_(delegate),
+      observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })),
+      measurementObserver_(measurement.addObserver([this] { measurementChanged(); })) {}
 
 RemoteControl::~RemoteControl() {
+    measurement_.removeObserver(measurementObserver_);
     state_.removeObserver(observer_);
 }
 
@@ -41,11 +43,53 @@ void RemoteControl::setSyncOffset(const std::string& uid, std::int64_t milliseco
         done(translated("RemoteControl", busyText));
     } else {
         state_.setSyncOffset(uid, static_cast<double>(milliseconds));
-        if (state_.busy()) {
-            pendingOffsets_.push_back(std::move(done));
-        } else {
-            done(offsetFailure()); // refused at once, or nothing to make anew
-        }
+        whenOffsetsApplied(std::move(done));
+    }
+}
+
+void RemoteControl::whenOffsetsApplied(Completion done) {
+    if (state_.busy()) {
+        pendingOffsets_.push_back(std::move(done));
+    } else {
+        done(offsetFailure()); // refused at once, or nothing to make anew
+    }
+}
+
+void RemoteControl::measureSync(const std::string& inputUID, MeasurementCompletion done) {
+    if (measurement_.measuring()) {
+        done({{}, {}, translated("RemoteControl", measuringText)});
+        return;
+    }
+    pendingMeasurements_.push_back(std::move(done));
+    measurement_.start(inputUID);
+}
+
+void RemoteControl::measurementChanged() {
+    if (measurement_.measuring() || pendingMeasurements_.empty()) {
+        return;
+    }
+    MeasurementReport report{measurement_.results(), {}, measurement_.failure()};
+    for (const auto& device : state_.devices()) {
+        report.outputNames.emplace(device.uid, device.name);
+    }
+    for (auto& done : std::exchange(pendingMeasurements_, {})) {
+        whenOffsetsApplied([report, done = std::move(done)](auto failure) mutable {
+            if (failure && !report.failure) {
+                report.failure = std::move(failure);
+            }
+            done(std::move(report));
+        });
+    }
+}
+
+void RemoteControl::undoMeasurement(Completion done) {
+    if (measurement_.measuring()) {
+        done(translated("RemoteControl", measuringText));
+    } else if (!measurement_.canUndo()) {
+        done(translated("RemoteControl", nothingToUndoText));
+    } else {
+        measurement_.undo();
+        whenOffsetsApplied(std::move(done));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Translation.h"
 #include "Shell/AppDelegate.h"
 #include "State/AppState.h"
+#include "State/OffsetMeasurement.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,12 +14,21 @@
 
 namespace echomesh {
 
+// What a measurement of the mix's outputs found, per output in the mix's order, and why it set
+// nothing, if it did not.
+struct MeasurementReport {
+    std::vector<OutputMeasurement> outputs;
+    std::map<std::string, std::string> outputNames;
+    std::optional<std::string> failure;
+};
+
 // What scripts and key bindings of the desktop may ask of the running program: switch sharing
 // on or off, toggle it as the hot key does, show the panel, rescan. Each request reports once,
 // when it is done: nothing on success, otherwise a sentence for the user.
 class RemoteControl {
   public:
     using Completion = std::function<void(std::optional<std::string> failure)>;
+    using MeasurementCompletion = std::function<void(MeasurementReport report)>;
 
     struct Status {
         bool sharing = false;
@@ -46,8 +56,12 @@ class RemoteControl {
         "RemoteControl", "No output has the UID \"%1\"; echomesh --status lists them.");
     static constexpr const char* offsetRangeText = ECHOMESH_TRANSLATABLE(
         "RemoteControl", "A sync offset is a whole number of milliseconds from 0 to 1000.");
+    static constexpr const char* measuringText =
+        ECHOMESH_TRANSLATABLE("RemoteControl", "A measurement is already under way.");
+    static constexpr const char* nothingToUndoText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "No measurement has set offsets that could be given back.");
 
-    RemoteControl(AppState& state, AppDelegate& delegate);
+    RemoteControl(AppState& state, OffsetMeasurement& measurement, AppDelegate& delegate);
     ~RemoteControl();
     RemoteControl(const RemoteControl&) = delete;
     RemoteControl& operator=(const RemoteControl&) = delete;
@@ -60,6 +74,13 @@ class RemoteControl {
     // How late the output sounds, in ms (rounded to 5 ms); done once a mix that plays on it has
     // been made anew with it. The output must be listed, ticked, or have an offset already.
     void setSyncOffset(const std::string& uid, std::int64_t milliseconds, Completion done);
+    // Measures how late each output of the mix sounds, listening with the input (the default
+    // one when empty); reports once the mix plays with the offsets found, or why it does not.
+    void measureSync(const std::string& inputUID, MeasurementCompletion done);
+    // Stops the measurement under way; it reports as cancelled.
+    void cancelMeasurement() { measurement_.cancel(); }
+    // Gives back the offsets from before the last measurement; done once the mix plays with them.
+    void undoMeasurement(Completion done);
     void showPanel() { delegate_.showPanel(); }
     void rescan() { state_.refresh(); }
 
@@ -75,10 +96,17 @@ class RemoteControl {
     void stateChanged(AppState::Field field);
     // Why the mix does not play with the offsets as they are set, if it does not.
     std::optional<std::string> offsetFailure() const;
+    // Once a measurement has ended: the report, when the mix plays with what it set.
+    void measurementChanged();
+    // Reports `done` once the mix is made anew with the offsets as they are set, or at once.
+    void whenOffsetsApplied(Completion done);
 
     AppState& state_;
+    OffsetMeasurement& measurement_;
     AppDelegate& delegate_;
     AppState::ObserverToken observer_;
+    ObserverList<>::Token measurementObserver_;
+    std::vector<MeasurementCompletion> pendingMeasurements_;
     struct Pending {
         bool on;
         Completion done;

@@ -2,18 +2,20 @@
 
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
+#include "Views/MeasurementText.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace echomesh {
 
 namespace {
 
-std::string named(const RemoteControl::Status& status, const std::string& uid) {
-    const auto name = status.outputNames.find(uid);
+std::string named(const std::map<std::string, std::string>& names, const std::string& uid) {
+    const auto name = names.find(uid);
     // Names and identifiers come from the sound server: nothing in them may reach the
     // terminal as a command or forge a line.
-    return name == status.outputNames.end()
+    return name == names.end()
                ? filledIn(translated("StatusText", "%1 (not connected)"), {terminalSafe(uid)})
                : terminalSafe(name->second) + " (" + terminalSafe(uid) + ")";
 }
@@ -24,7 +26,7 @@ std::string listed(const RemoteControl::Status& status, const std::vector<std::s
     }
     std::string text = "\n";
     for (const auto& uid : uids) {
-        text += "  " + named(status, uid) + "\n";
+        text += "  " + named(status.outputNames, uid) + "\n";
     }
     return text;
 }
@@ -53,7 +55,7 @@ std::string offsetsText(const RemoteControl::Status& status) {
     }
     std::string text = translated("StatusText", "Sync offsets:") + "\n";
     for (const auto& [uid, offset] : status.syncOffsets) {
-        text += "  " + named(status, uid) + ": " +
+        text += "  " + named(status.outputNames, uid) + ": " +
                 filledIn(translated("StatusText", "%1 ms"), {std::to_string(offset)}) + "\n";
     }
     return text;
@@ -100,6 +102,43 @@ std::string statusJson(const RemoteControl::Status& status) {
            ", \"selectedOutputs\": " + jsonOutputs(status, status.selectedOutputs) +
            ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) +
            ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) + "}\n";
+}
+
+std::string measurementText(const MeasurementReport& report) {
+    std::string text;
+    for (const auto& output : report.outputs) {
+        const auto kept = !output.lateByMs || report.failure;
+        text += named(report.outputNames, output.uid) + ": " +
+                terminalSafe(measurementResultText(output)) + "; " +
+                filledIn(kept ? translated("StatusText", "offset kept at %1 ms")
+                              : translated("StatusText", "offset %1 ms"),
+                         {std::to_string(output.offsetMs)}) +
+                "\n";
+    }
+    if (report.failure) {
+        text += terminalSafe(*report.failure) + "\n";
+    }
+    return text;
+}
+
+std::string measurementJson(const MeasurementReport& report) {
+    std::string json = "{\"outputs\": [";
+    for (std::size_t index = 0; index < report.outputs.size(); ++index) {
+        const auto& output = report.outputs[index];
+        const auto name = report.outputNames.find(output.uid);
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "%.1f", output.lateByMs.value_or(0));
+        const std::string lateBy = output.lateByMs ? numbers : "null";
+        std::snprintf(numbers, sizeof numbers, "%.1f", output.confidence);
+        json += (index == 0 ? "" : ", ") + std::string("{\"uid\": ") + jsonString(output.uid) +
+                ", \"name\": " +
+                (name == report.outputNames.end() ? "null" : jsonString(name->second)) +
+                ", \"heard\": " + (output.lateByMs ? "true" : "false") +
+                ", \"lateByMs\": " + lateBy + ", \"confidence\": " + numbers +
+                ", \"offsetMs\": " + std::to_string(output.offsetMs) + "}";
+    }
+    return json + "], \"failure\": " + (report.failure ? jsonString(*report.failure) : "null") +
+           "}\n";
 }
 
 } // namespace echomesh

@@ -12,4 +12,9 @@ namespace echomesh {
 std::string statusText(const RemoteControl::Status& status);
 std::string statusJson(const RemoteControl::Status& status);
 
+// A line per output for people, or one JSON object for scripts: {"outputs": [{"uid", "name",
+// "heard", "lateByMs", "confidence", "offsetMs"}], "failure"}.
+std::string measurementText(const MeasurementReport& report);
+std::string measurementJson(const MeasurementReport& report);
+
 } // namespace echomesh

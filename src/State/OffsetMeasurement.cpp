@@ -112,15 +112,16 @@ Task OffsetMeasurement::start(std::string inputUID) {
         measured[result.uid] = result.offsetMs;
     }
     before_ = std::move(previous);
-    end(std::nullopt);
+    // Before the end is told, so that whoever hears of it finds the mix being made anew.
     state_.setSyncOffsets(measured);
+    end(std::nullopt);
 }
 
 void OffsetMeasurement::cancel() {
     if (!measuring()) {
         return;
     }
-    stopping_.emplace();
+    stopping_.emplace(translated("OffsetMeasurement", cancelledDescription));
     probe_.cancel();
 }
 

@@ -42,6 +42,8 @@ class OffsetMeasurement {
         "OffsetMeasurement",
         "The measurement could not play on the output or listen to the input; nothing was "
         "changed.");
+    static constexpr const char* cancelledDescription = ECHOMESH_TRANSLATABLE(
+        "OffsetMeasurement", "The measurement was cancelled; nothing was changed.");
     static constexpr const char* mixChangedDescription = ECHOMESH_TRANSLATABLE(
         "OffsetMeasurement", "The mix changed during the measurement; nothing was changed.");
     static constexpr const char* tooFewHeardDescription = ECHOMESH_TRANSLATABLE(
@@ -70,7 +72,7 @@ class OffsetMeasurement {
     // Measures the mix's outputs with `inputUID` (the default input when empty). The outcome is
     // in the fields; the caller need not keep or await the Task.
     Task start(std::string inputUID = {});
-    // Stops the measurement under way; no offset changes.
+    // Stops the measurement under way, and says so; no offset changes.
     void cancel();
     // Gives the offsets back as they were before the last measurement set them.
     void undo();

@@ -25,8 +25,7 @@ class Bridge : public StandardOutputsTest {
         addStandardOutputs(false);
         makeState();
         measurement = std::make_unique<OffsetMeasurement>(*state, room, players);
-        bridge =
-            std::make_unique<AppStateBridge>(*state, *measurement, manager, defaults, center);
+        bridge = std::make_unique<AppStateBridge>(*state, *measurement, manager, defaults, center);
         tester = std::make_unique<QAbstractItemModelTester>(
             bridge->devices(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }

@@ -20,8 +20,8 @@ class FloatingPanelTest : public ::testing::Test {
     void SetUp() override {
         qunsetenv("XDG_ACTIVATION_TOKEN");
         world.start();
-        bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement, world.manager, world.defaults,
-                                                  world.center);
+        bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement, world.manager,
+                                                  world.defaults, world.center);
         panel =
             std::make_unique<FloatingPanel>(*bridge, PanelMode::focusWindow, [] { return true; });
     }

@@ -54,8 +54,8 @@ class PanelTest : public ::testing::Test {
 
     // Shows the panel for the world as it is now.
     void show() {
-        bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement, world.manager, world.defaults,
-                                                  world.center);
+        bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement, world.manager,
+                                                  world.defaults, world.center);
         view = std::make_unique<QQuickView>();
         loadPanel(*view, *bridge);
         ASSERT_EQ(view->status(), QQuickView::Ready);
@@ -101,8 +101,8 @@ class PanelTest : public ::testing::Test {
     struct ScenePanel {
         explicit ScenePanel(const PreviewScene& scene) {
             scene.build(world);
-            bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement, world.manager, world.defaults,
-                                                      world.center);
+            bridge = std::make_unique<AppStateBridge>(*world.state, *world.measurement,
+                                                      world.manager, world.defaults, world.center);
             loadPanel(view, *bridge);
             view.show();
             QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "Services/Simulated/SimulatedRoom.h"
 #include "Shell/RemoteControl.h"
 #include "Shell/ShellFakes.h"
 #include "State/AppStateFixture.h"
@@ -18,6 +19,7 @@ class RemoteControlTest : public ThreeOutputsTest {
 
     void TearDown() override {
         control.reset();
+        measurement.reset();
         delegate.reset();
         ThreeOutputsTest::TearDown();
     }
@@ -25,11 +27,13 @@ class RemoteControlTest : public ThreeOutputsTest {
     // A program as it starts: the state from the stored settings, the shell and the control.
     void start() {
         control.reset();
+        measurement.reset();
         delegate.reset();
         makeState();
         delegate = std::make_unique<AppDelegate>(loop, center, shell.platform());
         delegate->applicationDidFinishLaunching(*state);
-        control = std::make_unique<RemoteControl>(*state, *delegate);
+        measurement = std::make_unique<OffsetMeasurement>(*state, room, players);
+        control = std::make_unique<RemoteControl>(*state, *measurement, *delegate);
     }
 
     // Records what a request reported, and how often.
@@ -40,6 +44,9 @@ class RemoteControlTest : public ThreeOutputsTest {
     }
 
     FakeShell shell{loop};
+    SimulatedRoom room{loop};
+    NoMediaPlayers players;
+    std::unique_ptr<OffsetMeasurement> measurement;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<RemoteControl> control;
     std::vector<std::string> outcomes;
@@ -176,6 +183,50 @@ TEST_F(RemoteControlTest, StatusNamesTheTickedOutputsAndTheMix) {
     loop.runPending();
     EXPECT_THAT(remote.status().selectedOutputs, ElementsAre("bt", "usb"));
     EXPECT_TRUE(remote.status().outputNames.empty());
+}
+
+TEST_F(RemoteControlTest, AMeasurementReportsOnceTheMixPlaysWithWhatItFound) {
+    select({"usb", "bt"});
+    control->setSharing(true, record());
+    loop.runUntilIdle();
+    room.place("usb", 20);
+    room.place("bt", 220);
+
+    std::vector<MeasurementReport> reports;
+    const auto keep = [&reports](MeasurementReport report) { reports.push_back(report); };
+    control->measureSync("usb_microphone", keep);
+    control->measureSync("", keep); // one at a time
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].failure, RemoteControl::measuringText);
+
+    loop.runUntilIdle();
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[1].failure, std::nullopt);
+    ASSERT_EQ(reports[1].outputs.size(), 2U);
+    EXPECT_EQ(reports[1].outputs[1].uid, "bt");
+    EXPECT_EQ(reports[1].outputs[1].offsetMs, 200U);
+    EXPECT_EQ(reports[1].outputNames.at("bt"), "Headphones");
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 200}}));
+    EXPECT_FALSE(state->busy());
+    EXPECT_EQ(room.requests().front().inputUID, "usb_microphone");
+
+    // Undo answers once the mix plays without the offset again; there is nothing more to undo.
+    control->undoMeasurement(record());
+    EXPECT_TRUE(outcomes.size() == 1);
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done", "done"));
+    EXPECT_TRUE(state->aggregate()->syncOffsetsMs.empty());
+    control->undoMeasurement(record());
+    EXPECT_EQ(outcomes.back(), RemoteControl::nothingToUndoText);
+
+    // A cancel reports as such, and changes nothing.
+    control->measureSync("", keep);
+    loop.advance(std::chrono::milliseconds(1500));
+    control->cancelMeasurement();
+    ASSERT_EQ(reports.size(), 3U);
+    EXPECT_EQ(reports[2].failure, OffsetMeasurement::cancelledDescription);
+    EXPECT_TRUE(reports[2].outputs.empty());
+    EXPECT_TRUE(state->syncOffsets().empty());
 }
 
 } // namespace

@@ -51,5 +51,30 @@ TEST(StatusText, IsValidJsonWhateverTheNames) {
                               "\"mixMembers\": [], \"syncOffsetsMs\": {}}\n");
 }
 
+TEST(StatusText, AMeasurementAsLinesAndAsJson) {
+    const MeasurementReport report{
+        {{"builtin", 0.0, 412.5, 0}, {"bt", 183.44, 25, 185}, {"usb", std::nullopt, 0, 40}},
+        {{"builtin", "Speakers"}, {"bt", "Tom's \x1b[2J\"Buds\""}},
+        std::nullopt};
+    EXPECT_EQ(measurementText(report),
+              "Speakers (builtin): Sounds first (sure); offset 0 ms\n"
+              "Tom's \\x1B[2J\"Buds\" (bt): 183\u00a0ms after the first (sure); offset 185 ms\n"
+              "usb (not connected): Not heard: bring the microphone closer, or turn this output "
+              "up; offset kept at 40 ms\n");
+    EXPECT_EQ(measurementJson(report),
+              "{\"outputs\": [{\"uid\": \"builtin\", \"name\": \"Speakers\", \"heard\": true, "
+              "\"lateByMs\": 0.0, \"confidence\": 412.5, \"offsetMs\": 0}, "
+              "{\"uid\": \"bt\", \"name\": \"Tom's \\u001b[2J\\\"Buds\\\"\", \"heard\": true, "
+              "\"lateByMs\": 183.4, \"confidence\": 25.0, \"offsetMs\": 185}, "
+              "{\"uid\": \"usb\", \"name\": null, \"heard\": false, \"lateByMs\": null, "
+              "\"confidence\": 0.0, \"offsetMs\": 40}], \"failure\": null}\n");
+
+    // Nothing set: every offset is kept, and the reason follows.
+    const MeasurementReport cancelled{{}, {}, "The measurement was cancelled."};
+    EXPECT_EQ(measurementText(cancelled), "The measurement was cancelled.\n");
+    EXPECT_EQ(measurementJson(cancelled),
+              "{\"outputs\": [], \"failure\": \"The measurement was cancelled.\"}\n");
+}
+
 } // namespace
 } // namespace echomesh

@@ -138,7 +138,7 @@ struct Stop {
     enum class By { cancel, failingInput, memberGone, switchOff };
     const char* name;
     By by;
-    std::optional<std::string> failure;
+    std::string failure;
 };
 
 class MeasurementStop : public Measurement, public ::testing::WithParamInterface<Stop> {
@@ -176,14 +176,14 @@ TEST_P(MeasurementStop, ChangesNoOffset) {
     EXPECT_THAT(players.log, ElementsAre("pause 1", "play 1"));
     // No take is begun after the stop, and none is left under way; a failed input fails the
     // take that was under way, or the next one.
-    EXPECT_LE(room.requests().size(), takes + (GetParam().failure ? 1U : 0U));
+    EXPECT_LE(room.requests().size(), takes + (GetParam().by == Stop::By::failingInput ? 1U : 0U));
     EXPECT_FALSE(room.takeUnderWay());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MeasurementStop,
     ::testing::Values(
-        Stop{"Cancelled", Stop::By::cancel, std::nullopt},
+        Stop{"Cancelled", Stop::By::cancel, OffsetMeasurement::cancelledDescription},
         Stop{"InputFails", Stop::By::failingInput, OffsetMeasurement::probeFailedDescription},
         Stop{"MemberGoes", Stop::By::memberGone, OffsetMeasurement::mixChangedDescription},
         Stop{"SwitchedOff", Stop::By::switchOff, OffsetMeasurement::mixChangedDescription}),
