@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
             "Print whether the running Echomesh shares, the mix and the selected outputs.")));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        commandLineText(echomesh::translated("CommandLine", "With --status: print it as JSON.")));
+        commandLineText(echomesh::translated(
+            "CommandLine", "With --status or --measure-sync: print it as JSON.")));
     const QCommandLineOption offset(
         QStringLiteral("offset"),
         commandLineText(echomesh::translated(
@@ -128,7 +129,24 @@ int main(int argc, char** argv) {
             "Tell the running Echomesh how late the output with this UID sounds, in milliseconds "
             "(0 to 1000, given after the UID): the other outputs of the mix wait that long.")),
         QStringLiteral("UID"));
-    parser.addOptions({toggle, share, show, status, json, offset});
+    const QCommandLineOption measureSync(
+        QStringLiteral("measure-sync"),
+        commandLineText(echomesh::translated(
+            "CommandLine",
+            "Ask the running Echomesh to measure how late each output of the mix sounds with the "
+            "microphone, and to set the offsets from it; prints what it found. Ctrl+C cancels.")));
+    const QCommandLineOption input(
+        QStringLiteral("input"),
+        commandLineText(echomesh::translated(
+            "CommandLine", "With --measure-sync: listen with the input that has this UID "
+                           "instead of the default input.")),
+        QStringLiteral("UID"));
+    const QCommandLineOption undoMeasureSync(
+        QStringLiteral("undo-measure-sync"),
+        commandLineText(echomesh::translated(
+            "CommandLine", "Give back the offsets from before the last measurement.")));
+    parser.addOptions(
+        {toggle, share, show, status, json, offset, measureSync, input, undoMeasureSync});
     parser.addPositionalArgument(QStringLiteral("MS"),
                                  commandLineText(echomesh::translated(
                                      "CommandLine", "With --offset: the offset in milliseconds.")),
@@ -159,11 +177,16 @@ int main(int argc, char** argv) {
     // Requests to the running program need neither a display nor a sound server.
     const int requests = int(parser.isSet(toggle)) + int(parser.isSet(share)) +
                          int(parser.isSet(show)) + int(parser.isSet(status)) +
-                         int(parser.isSet(offset));
-    if (requests > 1 || (parser.isSet(json) && !parser.isSet(status))) {
+                         int(parser.isSet(offset)) + int(parser.isSet(measureSync)) +
+                         int(parser.isSet(undoMeasureSync));
+    if (requests > 1 ||
+        (parser.isSet(json) && !parser.isSet(status) && !parser.isSet(measureSync)) ||
+        (parser.isSet(input) && !parser.isSet(measureSync))) {
         printError(commandLineText(echomesh::translated(
-            "CommandLine", "give one of --toggle, --share, --show, --status and --offset (--json "
-                           "only with --status).")));
+            "CommandLine",
+            "give one of --toggle, --share, --show, --status, --offset, --measure-sync and "
+            "--undo-measure-sync (--json only with --status or --measure-sync, --input only with "
+            "--measure-sync).")));
         return 2;
     }
     if (parser.positionalArguments().size() != (parser.isSet(offset) ? 1 : 0)) {
@@ -189,6 +212,12 @@ int main(int argc, char** argv) {
             request.on = value == QLatin1String("on");
         } else if (parser.isSet(show)) {
             request.kind = echomesh::ControlRequest::Kind::show;
+        } else if (parser.isSet(measureSync)) {
+            request.kind = echomesh::ControlRequest::Kind::measure;
+            request.input = parser.value(input);
+            request.json = parser.isSet(json);
+        } else if (parser.isSet(undoMeasureSync)) {
+            request.kind = echomesh::ControlRequest::Kind::undoMeasure;
         } else if (parser.isSet(offset)) {
             bool number = false;
             const auto milliseconds = parser.positionalArguments().front().toUInt(&number);

@@ -1,6 +1,7 @@
 #include "Platform/ControlClient.h"
 
 #include "Platform/ControlService.h"
+#include "Platform/UnixSignals.h"
 #include "Runtime/OutsideText.h"
 #include "Shell/StatusText.h"
 
@@ -8,7 +9,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QEventLoop>
+#include <csignal>
 #include <cstdio>
 
 namespace echomesh {
@@ -17,6 +21,8 @@ namespace {
 
 // A switch waits for the sound server; give it time, but not forever.
 constexpr int callTimeoutMs = 30000;
+// A measurement takes a few seconds per output, and a mix may have many.
+constexpr int measurementTimeoutMs = 10 * 60 * 1000;
 
 int fail(const QString& message) {
     // The running program's answer may quote the sound server or a device's name.
@@ -30,6 +36,24 @@ QDBusMessage call(const QString& service, const QString& interface, const QStrin
         service, QString::fromLatin1(ControlService::objectPath), interface, method);
     message.setArguments(arguments);
     return message;
+}
+
+// Waits for the measurement's answer; an interrupt cancels the measurement, which then answers.
+QDBusMessage awaitMeasurement(QDBusConnection& bus, const QDBusMessage& message,
+                              const QString& service) {
+    QEventLoop waiting;
+    auto watcher = QDBusPendingCallWatcher(bus.asyncCall(message, measurementTimeoutMs));
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &waiting, &QEventLoop::quit);
+    UnixSignals interrupts({SIGINT, SIGTERM});
+    QObject::connect(&interrupts, &UnixSignals::received, &waiting, [&] {
+        bus.call(call(service, QString::fromLatin1(ControlService::interfaceName),
+                      QStringLiteral("CancelMeasurement")),
+                 QDBus::Block, callTimeoutMs);
+    });
+    if (!watcher.isFinished()) {
+        waiting.exec();
+    }
+    return watcher.reply();
 }
 
 } // namespace
@@ -59,18 +83,39 @@ int runControlRequest(const ControlRequest& request, const QString& serviceName)
         message = call(serviceName, interface, QStringLiteral("SetSyncOffset"),
                        {request.uid, request.milliseconds});
         break;
+    case ControlRequest::Kind::measure:
+        message = call(serviceName, interface, QStringLiteral("MeasureSync"), {request.input});
+        break;
+    case ControlRequest::Kind::undoMeasure:
+        message = call(serviceName, interface, QStringLiteral("UndoMeasurement"));
+        break;
     case ControlRequest::Kind::status:
         message = call(serviceName, QStringLiteral("org.freedesktop.DBus.Properties"),
                        QStringLiteral("GetAll"), {interface});
         break;
     }
-    const auto reply = bus.call(message, QDBus::Block, callTimeoutMs);
+    const auto reply = request.kind == ControlRequest::Kind::measure
+                           ? awaitMeasurement(bus, message, serviceName)
+                           : bus.call(message, QDBus::Block, callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // Gone between the question and the call, or leaving.
         if (reply.errorName() != QLatin1String(ControlService::failedError)) {
             return fail(QCoreApplication::translate("CommandLine", "Echomesh is not running."));
         }
         return fail(reply.errorMessage());
+    }
+    if (request.kind == ControlRequest::Kind::measure) {
+        const QDBusReply<QVariantMap> answer = reply;
+        const auto report = ControlService::measurementFrom(answer.value());
+        // The table goes to standard output either way; only the reason is an error.
+        auto failure = report.failure;
+        auto shown = report;
+        if (!request.json) {
+            shown.failure.reset();
+        }
+        const auto text = request.json ? measurementJson(shown) : measurementText(shown);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return failure ? fail(QString::fromStdString(*failure)) : 0;
     }
     if (request.kind == ControlRequest::Kind::status) {
         const QDBusReply<QVariantMap> properties = reply;

@@ -6,12 +6,14 @@ namespace echomesh {
 
 // One request of the command line to the running program.
 struct ControlRequest {
-    enum class Kind { toggle, share, show, status, offset };
+    enum class Kind { toggle, share, show, status, offset, measure, undoMeasure };
     Kind kind = Kind::status;
     // For `share`.
     bool on = false;
-    // For `status`.
+    // For `status` and `measure`.
     bool json = false;
+    // For `measure`: the input to listen with; the default input when empty.
+    QString input;
     // For `offset`: the output and its offset in ms.
     QString uid;
     unsigned int milliseconds = 0;
@@ -19,7 +21,8 @@ struct ControlRequest {
 
 // Sends the request to the running program over the session bus, prints what there is to
 // print, and gives the process's exit status: 0 when done, 1 with a message on standard error
-// when no instance runs or the request cannot be done.
+// when no instance runs or the request cannot be done. A measurement is cancelled by SIGINT or
+// SIGTERM while it runs, and reports as cancelled.
 int runControlRequest(const ControlRequest& request, const QString& serviceName);
 
 } // namespace echomesh

@@ -1,9 +1,11 @@
 #include "Platform/ControlService.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 
 namespace echomesh {
 
@@ -198,6 +200,79 @@ void ControlService::Rescan() {
     if (control_ != nullptr) {
         control_->rescan();
     }
+}
+
+QVariantMap ControlService::MeasureSync(const QString& input) {
+    if (refuseWhileStarting()) {
+        return {};
+    }
+    setDelayedReply(true);
+    control_->measureSync(input.toStdString(),
+                          [call = message(), bus = connection()](MeasurementReport report) {
+                              bus.send(call.createReply(measurementMap(report)));
+                          });
+    return {};
+}
+
+void ControlService::CancelMeasurement() {
+    if (control_ != nullptr) {
+        control_->cancelMeasurement();
+    }
+}
+
+void ControlService::UndoMeasurement() {
+    if (!refuseWhileStarting()) {
+        control_->undoMeasurement(replyLater());
+    }
+}
+
+QVariantMap ControlService::measurementMap(const MeasurementReport& report) {
+    QVariantList outputs;
+    for (const auto& output : report.outputs) {
+        QVariantMap map{
+            {QStringLiteral("uid"), QString::fromStdString(output.uid)},
+            {QStringLiteral("heard"), output.lateByMs.has_value()},
+            {QStringLiteral("lateByMs"), output.lateByMs.value_or(0)},
+            {QStringLiteral("confidence"), output.confidence},
+            {QStringLiteral("offsetMs"), output.offsetMs},
+        };
+        if (const auto name = report.outputNames.find(output.uid);
+            name != report.outputNames.end()) {
+            map.insert(QStringLiteral("name"), QString::fromStdString(name->second));
+        }
+        outputs << map;
+    }
+    QVariantMap map{{QStringLiteral("outputs"), outputs}};
+    if (report.failure) {
+        map.insert(QStringLiteral("failure"), QString::fromStdString(*report.failure));
+    }
+    return map;
+}
+
+MeasurementReport ControlService::measurementFrom(const QVariantMap& map) {
+    MeasurementReport report;
+    // A list of maps arrives from the bus as a list of D-Bus arguments: each is read back as a
+    // map either way.
+    const auto outputs = qdbus_cast<QVariantList>(map.value(QStringLiteral("outputs")));
+    for (const auto& entry : outputs) {
+        const auto output = qdbus_cast<QVariantMap>(entry);
+        OutputMeasurement measured;
+        measured.uid = output.value(QStringLiteral("uid")).toString().toStdString();
+        if (output.value(QStringLiteral("heard")).toBool()) {
+            measured.lateByMs = output.value(QStringLiteral("lateByMs")).toDouble();
+        }
+        measured.confidence = output.value(QStringLiteral("confidence")).toDouble();
+        measured.offsetMs = output.value(QStringLiteral("offsetMs")).toUInt();
+        if (output.contains(QStringLiteral("name"))) {
+            report.outputNames.emplace(
+                measured.uid, output.value(QStringLiteral("name")).toString().toStdString());
+        }
+        report.outputs.push_back(std::move(measured));
+    }
+    if (map.contains(QStringLiteral("failure"))) {
+        report.failure = map.value(QStringLiteral("failure")).toString().toStdString();
+    }
+    return report;
 }
 
 } // namespace echomesh

@@ -54,6 +54,10 @@ class ControlService final : public QObject, protected QDBusContext {
 
     // The status as the bus carries it, read back.
     static RemoteControl::Status statusFrom(const QVariantMap& properties);
+    // A measurement's report as the bus carries it, {"outputs": [{uid, name, heard, lateByMs,
+    // confidence, offsetMs}], "failure"}, and read back.
+    static QVariantMap measurementMap(const MeasurementReport& report);
+    static MeasurementReport measurementFrom(const QVariantMap& map);
 
   public slots:
     Q_SCRIPTABLE void ShowPanel();
@@ -62,6 +66,12 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void Rescan();
     // Answers once a mix that plays on the output has been made anew with the offset.
     Q_SCRIPTABLE void SetSyncOffset(const QString& uid, uint milliseconds);
+    // Measures how late each output of the mix sounds, listening with the input (the default
+    // one when empty); answers with the report once the mix plays with the offsets found.
+    Q_SCRIPTABLE QVariantMap MeasureSync(const QString& input);
+    Q_SCRIPTABLE void CancelMeasurement();
+    // Answers once the mix plays with the offsets from before the last measurement.
+    Q_SCRIPTABLE void UndoMeasurement();
 
   private:
     // Answers the current call when the request reports.

@@ -14,12 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
 #include <QtMath>
+#include <csignal>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -384,6 +388,67 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     EXPECT_EQ(headless.exitCode(), 1);
     EXPECT_EQ(headless.readAllStandardError(),
               "echomesh: cannot reach the X display named by DISPLAY.\n");
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+TEST_F(DesktopEndToEnd, TheCommandLineMeasuresTheMixCancelsAndUndoes) {
+    storeTwoTickedOutputs();
+    // A room that hears the headphones 150 ms after the DAC.
+    server->addSink({"room", 48000, {}});
+    for (const auto& [member, latencyMs] : {std::pair{usbDAC, 20}, std::pair{headphones, 170}}) {
+        server->pactl({"load-module", "module-loopback", "source=" + member + ".monitor",
+                       "sink=room", "latency_msec=" + std::to_string(latencyMs),
+                       "max_latency_msec=" + std::to_string(latencyMs)});
+    }
+    const auto environment = programEnvironment();
+    const auto echomesh = [&](const QStringList& arguments) { return run(environment, arguments); };
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor([&] { return echomesh({"--status"}).status == 0; }));
+
+    const auto withoutMix = echomesh({"--measure-sync"});
+    EXPECT_EQ(withoutMix.status, 1);
+    EXPECT_TRUE(withoutMix.errors.contains("Share Audio on")) << qPrintable(withoutMix.errors);
+    ASSERT_EQ(echomesh({"--share", "on"}).status, 0);
+
+    // Cancelled midway: it says so, and no offset is set.
+    QProcess cancelled;
+    cancelled.setProcessEnvironment(environment);
+    cancelled.start(QStringLiteral(ECHOMESH_PROGRAM),
+                    {"--measure-sync", "--input", "room.monitor"});
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(cancelled.processId()), SIGINT);
+    ASSERT_TRUE(cancelled.waitForFinished(10000));
+    EXPECT_EQ(cancelled.exitCode(), 1);
+    EXPECT_TRUE(cancelled.readAllStandardError().contains("cancelled"));
+    EXPECT_FALSE(delayStageLoaded());
+
+    const auto measured = echomesh({"--measure-sync", "--input", "room.monitor", "--json"});
+    EXPECT_EQ(measured.status, 0) << qPrintable(measured.errors);
+    const auto report = QJsonDocument::fromJson(measured.output.toUtf8()).object();
+    const auto outputs = report.value("outputs").toArray();
+    ASSERT_EQ(outputs.size(), 2) << qPrintable(measured.output);
+    for (const auto& output : outputs) {
+        EXPECT_TRUE(output.toObject().value("heard").toBool()) << qPrintable(measured.output);
+    }
+    const auto late = outputs.at(1).toObject();
+    EXPECT_EQ(late.value("uid").toString().toStdString(), headphones);
+    EXPECT_NEAR(late.value("lateByMs").toDouble(), 150, 5);
+    // The mix plays with it when the command returns.
+    EXPECT_TRUE(delayStageLoaded());
+    const auto offset = late.value("offsetMs").toInt();
+    EXPECT_NEAR(offset, 150, 5);
+    EXPECT_TRUE(echomesh({"--status"})
+                    .output.contains(QString::fromStdString(headphones) +
+                                     "): " + QString::number(offset) + " ms\n"));
+
+    EXPECT_EQ(echomesh({"--undo-measure-sync"}).status, 0);
+    EXPECT_FALSE(delayStageLoaded());
+    EXPECT_FALSE(echomesh({"--status"}).output.contains("Sync offsets:"));
+    EXPECT_EQ(echomesh({"--undo-measure-sync"}).status, 1);
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
