@@ -44,6 +44,34 @@
         <source>How late %1 sounds</source>
         <translation>Wie spät %1 klingt</translation>
     </message>
+    <message>
+        <source>Input to listen with</source>
+        <translation>Eingang, der zuhört</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Messen</translation>
+    </message>
+    <message>
+        <source>Cancel the measurement</source>
+        <translation>Die Messung abbrechen</translation>
+    </message>
+    <message>
+        <source>Measure how late each output sounds with the microphone</source>
+        <translation>Mit dem Mikrofon messen, wie spät jeder Ausgang klingt</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Give back the offsets from before the measurement</source>
+        <translation>Die Versätze von vor der Messung wiederherstellen</translation>
+    </message>
 </context>
 <context>
     <name>AppState</name>
@@ -153,10 +181,6 @@
         <translation>Ausgeben, ob das laufende Echomesh teilt, dazu den Mix und die ausgewählten Ausgänge.</translation>
     </message>
     <message>
-        <source>With --status: print it as JSON.</source>
-        <translation>Mit --status: als JSON ausgeben.</translation>
-    </message>
-    <message>
         <source>--share takes on or off.</source>
         <translation>--share nimmt on oder off.</translation>
     </message>
@@ -181,12 +205,28 @@
         <translation>Mit --offset: der Versatz in Millisekunden.</translation>
     </message>
     <message>
-        <source>give one of --toggle, --share, --show, --status and --offset (--json only with --status).</source>
-        <translation>geben Sie eine der Optionen --toggle, --share, --show, --status und --offset an (--json nur mit --status).</translation>
-    </message>
-    <message>
         <source>--offset takes an output&apos;s UID and then its offset in milliseconds, from 0 to 1000; nothing else takes a plain argument.</source>
         <translation>--offset nimmt die UID eines Ausgangs und dann seinen Versatz in Millisekunden, von 0 bis 1000; sonst nimmt keine Option ein einfaches Argument.</translation>
+    </message>
+    <message>
+        <source>With --status or --measure-sync: print it as JSON.</source>
+        <translation>Mit --status oder --measure-sync: als JSON ausgeben.</translation>
+    </message>
+    <message>
+        <source>Ask the running Echomesh to measure how late each output of the mix sounds with the microphone, and to set the offsets from it; prints what it found. Ctrl+C cancels.</source>
+        <translation>Das laufende Echomesh bitten, mit dem Mikrofon zu messen, wie spät jeder Ausgang des Mixes klingt, und die Versätze danach zu setzen; gibt aus, was es gefunden hat. Strg+C bricht ab.</translation>
+    </message>
+    <message>
+        <source>With --measure-sync: listen with the input that has this UID instead of the default input.</source>
+        <translation>Mit --measure-sync: mit dem Eingang dieser UID statt dem Standardeingang zuhören.</translation>
+    </message>
+    <message>
+        <source>Give back the offsets from before the last measurement.</source>
+        <translation>Die Versätze von vor der letzten Messung wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>give one of --toggle, --share, --show, --status, --offset, --measure-sync and --undo-measure-sync (--json only with --status or --measure-sync, --input only with --measure-sync).</source>
+        <translation>geben Sie eine der Optionen --toggle, --share, --show, --status, --offset, --measure-sync und --undo-measure-sync an (--json nur mit --status oder --measure-sync, --input nur mit --measure-sync).</translation>
     </message>
 </context>
 <context>
@@ -404,6 +444,41 @@
     </message>
 </context>
 <context>
+    <name>MeasurementText</name>
+    <message>
+        <source>Listening with the microphone: %1 plays (output %2 of %3)</source>
+        <translation>Das Mikrofon hört zu: %1 spielt (Ausgang %2 von %3)</translation>
+    </message>
+    <message>
+        <source>Music is paused until the measurement ends.</source>
+        <translation>Die Musik ist pausiert, bis die Messung endet.</translation>
+    </message>
+    <message>
+        <source>A quiet room measures best.</source>
+        <translation>In einem stillen Raum misst es sich am besten.</translation>
+    </message>
+    <message>
+        <source>Not heard: bring the microphone closer, or turn this output up</source>
+        <translation>Nicht gehört: das Mikrofon näher bringen oder diesen Ausgang lauter stellen</translation>
+    </message>
+    <message>
+        <source>Sounds first</source>
+        <translation>Klingt zuerst</translation>
+    </message>
+    <message>
+        <source>%1&#xa0;ms after the first</source>
+        <translation>%1&#xa0;ms nach dem ersten</translation>
+    </message>
+    <message>
+        <source>%1 (sure)</source>
+        <translation>%1 (sicher)</translation>
+    </message>
+    <message>
+        <source>%1 (likely)</source>
+        <translation>%1 (wahrscheinlich)</translation>
+    </message>
+</context>
+<context>
     <name>Notifications</name>
     <message>
         <source>Echomesh — Device Disconnected</source>
@@ -427,6 +502,29 @@
     <message>
         <source>%1&#xa0;ms</source>
         <translation>%1&#xa0;ms</translation>
+    </message>
+</context>
+<context>
+    <name>OffsetMeasurement</name>
+    <message>
+        <source>Measuring needs Share Audio on with two or more outputs.</source>
+        <translation>Zum Messen muss „Audio teilen“ mit zwei oder mehr Ausgängen eingeschaltet sein.</translation>
+    </message>
+    <message>
+        <source>The measurement could not play on the output or listen to the input; nothing was changed.</source>
+        <translation>Die Messung konnte nicht auf dem Ausgang spielen oder dem Eingang zuhören; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The measurement was cancelled; nothing was changed.</source>
+        <translation>Die Messung wurde abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The mix changed during the measurement; nothing was changed.</source>
+        <translation>Der Mix hat sich während der Messung geändert; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Fewer than two outputs were heard, so there was nothing to compare; nothing was changed.</source>
+        <translation>Weniger als zwei Ausgänge wurden gehört, es gab also nichts zu vergleichen; nichts wurde geändert.</translation>
     </message>
 </context>
 <context>
@@ -503,6 +601,10 @@
     <message>
         <source>sway did not place the panel (%1); it shows where sway puts it.</source>
         <translation>sway hat das Fenster nicht platziert (%1); es erscheint dort, wo sway es hinsetzt.</translation>
+    </message>
+    <message>
+        <source>Default input</source>
+        <translation>Standardeingang</translation>
     </message>
 </context>
 <context>
@@ -597,6 +699,14 @@
         <source>A sync offset is a whole number of milliseconds from 0 to 1000.</source>
         <translation>Ein Versatz ist eine ganze Zahl von Millisekunden von 0 bis 1000.</translation>
     </message>
+    <message>
+        <source>A measurement is already under way.</source>
+        <translation>Eine Messung läuft bereits.</translation>
+    </message>
+    <message>
+        <source>No measurement has set offsets that could be given back.</source>
+        <translation>Keine Messung hat Versätze gesetzt, die wiederhergestellt werden könnten.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -661,6 +771,14 @@
     <message>
         <source>%1 ms</source>
         <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>offset kept at %1 ms</source>
+        <translation>Versatz bleibt bei %1 ms</translation>
+    </message>
+    <message>
+        <source>offset %1 ms</source>
+        <translation>Versatz %1 ms</translation>
     </message>
 </context>
 <context>
