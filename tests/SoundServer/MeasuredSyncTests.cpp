@@ -1,8 +1,9 @@
 #include "Measurement/ArrivalEstimate.h"
 #include "Measurement/MeasurementSignal.h"
 #include "Measurement/SyncMeasurement.h"
-#include "Services/PulseAudio/SoundProbe.h"
+#include "Services/PulseAudio/PulseMeasurementProbe.h"
 #include "SoundServer/SoundServerFixture.h"
+#include "State/OffsetMeasurement.h"
 #include "Support/ArrivalCheck.h"
 
 #include <cmath>
@@ -17,62 +18,87 @@ using namespace std::chrono_literals;
 
 class MeasuredSync : public SoundServerTest {
   protected:
-    // Each take of `sink` as the room's microphone heard it, measured from when the sweep left.
-    std::vector<std::optional<Arrival>> takesOf(const std::string& sink, int count) {
-        SoundProbe probe(server->address());
-        std::vector<std::optional<Arrival>> takes;
-        for (int take = 0; take < count; ++take) {
-            const auto recorded =
-                probe.playAndRecord(sink, "arrival_meter.monitor", sweep, 48000, 400ms, 10s);
-            EXPECT_TRUE(recorded) << sink;
-            auto arrival = recorded ? findArrival(sweep, recorded->recording, 48000) : std::nullopt;
-            if (arrival) {
-                std::printf("DBG %s arrival %.2f start %.2f -> %.2f conf %.1f\n", sink.c_str(),
-                            arrival->delayMs, recorded->soundStartMs,
-                            arrival->delayMs - recorded->soundStartMs, arrival->confidence);
-                arrival->delayMs -= recorded->soundStartMs;
+    // The takes of `sink` as the measurement makes them, each measured from when its sound left.
+    OutputTakes takesOf(const std::string& sink) {
+        OutputTakes heard{sink, {}};
+        PulseMeasurementProbe probe(server->address(), loop);
+        for (int take = 0; take < OffsetMeasurement::takesPerOutput; ++take) {
+            std::optional<std::optional<ProbeTake>> recorded;
+            probe.playAndRecord({sink, "arrival_meter.monitor", sound, OffsetMeasurement::rate},
+                                [&recorded](auto result) { recorded = std::move(result); });
+            EXPECT_TRUE(runUntil([&] { return recorded.has_value(); }, 15s)) << sink;
+            EXPECT_TRUE(recorded && *recorded) << sink << ": the take failed";
+            std::optional<Arrival> arrival;
+            if (recorded && *recorded) {
+                arrival = findArrival(*sound, (*recorded)->recording, OffsetMeasurement::rate);
+                if (arrival) {
+                    arrival->delayMs -= (*recorded)->soundStartMs;
+                }
             }
-            takes.push_back(arrival);
+            heard.takes.push_back(arrival);
         }
-        return takes;
+        return heard;
     }
 
-    const std::vector<float> sweep = measurementSweep(48000, 0.3, 0.5F);
+    // How late the mix plays `sink` behind the near member: offset 0, once PulseAudio's mix has
+    // pulled its members together.
+    double lagInMix(const ArrivalRig& rig, const std::string& sink) {
+        const auto lag = medianOfLast(rig.lagsInMix(*manager, sink, 0, 14), 3);
+        EXPECT_TRUE(lag) << sink;
+        return lag.value_or(0);
+    }
+
+    // The mix with the offset found, once PulseAudio has pulled it together (up to 15 s from 50
+    // ms apart): the late member sounds with the near one.
+    void expectInTime(const ArrivalRig& rig, const std::string& sink, std::uint32_t offsetMs) {
+        const auto lags = rig.lagsInMix(*manager, sink, offsetMs, 20);
+        ASSERT_GE(lags.size(), 3U) << sink;
+        for (const auto lag : std::vector(lags.end() - 3, lags.end())) {
+            EXPECT_LE(std::fabs(lag), 10.0) << sink << " with " << offsetMs << " ms";
+        }
+    }
+
+    const std::shared_ptr<const std::vector<float>> sound =
+        std::make_shared<const std::vector<float>>(measurementSweep(
+            OffsetMeasurement::rate, OffsetMeasurement::soundSeconds, OffsetMeasurement::soundLevel));
 };
 
-TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndPlaysThemInTime) {
-    const ArrivalRig rig(*server, 200);
+TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndTheMixPlaysThemInTime) {
+    // Three outputs heard 0, 120 and 250 ms apart, and one the room does not hear.
+    ArrivalRig rig(*server, 250);
+    const std::string middle = "arrival_middle";
+    rig.addLateMember(middle, 120);
     server->addSink({"arrival_unheard", 48000, {}});
     ASSERT_TRUE(runUntil([&] { return idOf("arrival_unheard") != 0; }));
-    // The room is not quiet: noise 26 dB under the sweep.
+    // The room is not quiet: noise 26 dB under the sound.
     const auto noise = server->spawn(
         {"sh", "-c",
          "sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 120 whitenoise vol 0.025 | paplay -d "
          "arrival_meter"},
         server->folder() + "/noise.log");
 
-    const auto measured =
-        measuredSyncOffsets({{ArrivalRig::nearSink, takesOf(ArrivalRig::nearSink, 5)},
-                             {ArrivalRig::farSink, takesOf(ArrivalRig::farSink, 5)},
-                             {"arrival_unheard", takesOf("arrival_unheard", 3)}},
-                            {{"arrival_unheard", 35}});
-    ASSERT_TRUE(measured[1].lateByMs) << "the far output was not heard";
-    EXPECT_EQ(measured[2].lateByMs, std::nullopt);
-    EXPECT_EQ(measured[2].offsetMs, 35U);
-
-    // What the mix itself plays, measured as the timing test does, is what was found.
-    const auto reference = medianOfLast(rig.farLagsInMix(*manager, 0, 12), 3);
-    ASSERT_TRUE(reference);
-    EXPECT_NEAR(*measured[1].lateByMs, *reference, 5.0);
-    const auto after = rig.farLagsInMix(*manager, measured[1].offsetMs, 20);
-    for (const auto lag : std::vector(after.end() - 3, after.end())) {
-        EXPECT_LE(std::fabs(lag), 10.0);
-    }
-    std::printf("%s: measured %.1f ms late (mix plays it %.1f ms late); offset %u ms leaves %.1f "
-                "ms\n",
-                PrivateSoundServer::nameOf(GetParam()), *measured[1].lateByMs, *reference,
-                measured[1].offsetMs, medianOfLast(after, 3).value_or(-1));
+    const auto measured = measuredSyncOffsets(
+        {takesOf(ArrivalRig::nearSink), takesOf(middle), takesOf(ArrivalRig::farSink),
+         takesOf("arrival_unheard")},
+        {{"arrival_unheard", 35}});
     server->interrupt(noise, 2s);
+    ASSERT_THAT(measured, ::testing::SizeIs(4));
+    ASSERT_TRUE(measured[0].lateByMs && measured[1].lateByMs && measured[2].lateByMs)
+        << "an output in the room was not heard";
+    EXPECT_EQ(measured[3].lateByMs, std::nullopt);
+    EXPECT_EQ(measured[3].offsetMs, 35U);
+
+    // What was found is what the mix itself plays, measured by ear as the timing test does; and
+    // with the offsets found, the mix plays in time.
+    const auto middleLag = lagInMix(rig, middle);
+    const auto farLag = lagInMix(rig, ArrivalRig::farSink);
+    EXPECT_NEAR(*measured[1].lateByMs - *measured[0].lateByMs, middleLag, 5.0);
+    EXPECT_NEAR(*measured[2].lateByMs - *measured[0].lateByMs, farLag, 5.0);
+    std::printf("%s: found %.1f and %.1f ms late; the mix plays them %.1f and %.1f ms late\n",
+                PrivateSoundServer::nameOf(GetParam()), *measured[1].lateByMs,
+                *measured[2].lateByMs, middleLag, farLag);
+    expectInTime(rig, middle, measured[1].offsetMs - measured[0].offsetMs);
+    expectInTime(rig, ArrivalRig::farSink, measured[2].offsetMs - measured[0].offsetMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MeasuredSync, bothServers(), serverName);

@@ -68,35 +68,38 @@ std::vector<double> rightChannelLagsMs(const std::vector<std::int16_t>& stereo, 
 }
 
 ArrivalRig::ArrivalRig(PrivateSoundServer& server, unsigned delayMs) : server_(server) {
-    const std::string delayed = std::string(farSink) + "_room";
-    for (const auto* sink : {nearSink, farSink}) {
-        server_.addSink({sink, recordingRate, {{"device.description", sink}}});
-    }
-    server_.addSink({delayed, recordingRate, {}});
+    server_.addSink({nearSink, recordingRate, {{"device.description", nearSink}}});
     server_.addSink({"arrival_meter", recordingRate, {}});
-    const auto loop = [&](const std::string& source, const std::string& sink, unsigned latencyMs,
-                          const std::string& channel) {
-        std::vector<std::string> arguments{"load-module",
-                                           "module-loopback",
-                                           "source=" + source,
-                                           "sink=" + sink,
-                                           "latency_msec=" + std::to_string(latencyMs),
-                                           "max_latency_msec=" + std::to_string(latencyMs)};
-        if (!channel.empty()) {
-            // One channel of the meter each, mixed into nothing else.
-            arguments.insert(arguments.end(),
-                             {"channels=1", "channel_map=" + channel, "remix=false"});
-        }
-        server_.pactl(arguments);
-    };
-    loop(std::string(farSink) + ".monitor", delayed, delayMs, "");
     // Both paths to the meter hold the sound back alike: their delay cancels out.
     loop(std::string(nearSink) + ".monitor", "arrival_meter", 60, "front-left");
-    loop(delayed + ".monitor", "arrival_meter", 60, "front-right");
-    waitUntilBothArrive();
+    addLateMember(farSink, delayMs);
 }
 
-void ArrivalRig::waitUntilBothArrive() const {
+void ArrivalRig::addLateMember(const std::string& sink, unsigned delayMs) {
+    const std::string delayed = sink + "_room";
+    server_.addSink({sink, recordingRate, {{"device.description", sink}}});
+    server_.addSink({delayed, recordingRate, {}});
+    loop(sink + ".monitor", delayed, delayMs, "");
+    loop(delayed + ".monitor", "arrival_meter", 60, "front-right");
+    waitUntilBothArrive(sink);
+}
+
+void ArrivalRig::loop(const std::string& source, const std::string& sink, unsigned latencyMs,
+                      const std::string& channel) const {
+    std::vector<std::string> arguments{"load-module",
+                                       "module-loopback",
+                                       "source=" + source,
+                                       "sink=" + sink,
+                                       "latency_msec=" + std::to_string(latencyMs),
+                                       "max_latency_msec=" + std::to_string(latencyMs)};
+    if (!channel.empty()) {
+        // One channel of the meter each, mixed into nothing else.
+        arguments.insert(arguments.end(), {"channels=1", "channel_map=" + channel, "remix=false"});
+    }
+    server_.pactl(arguments);
+}
+
+void ArrivalRig::waitUntilBothArrive(const std::string& lateSink) const {
     // A session manager links the loopbacks in its own time, later on a loaded machine.
     const auto path = server_.folder() + "/arrival-check.raw";
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -104,7 +107,7 @@ void ArrivalRig::waitUntilBothArrive() const {
         const auto recorder = startRecorder(server_, "arrival_meter.monitor", path);
         waitForRecorders(server_, running + 1);
         server_.run({"sh", "-c",
-                     std::string("for sink in ") + nearSink + " " + farSink +
+                     std::string("for sink in ") + nearSink + " " + lateSink +
                          "; do sox -q -n -r 48000 -c 2 -b 16 -t wav - synth 0.3 sine 1000 vol "
                          "0.5 | paplay -d $sink & done; wait"},
                     10s);
@@ -139,13 +142,13 @@ std::vector<double> ArrivalRig::farLagsMs(const std::string& sink, int seconds) 
     return rightChannelLagsMs(readRawSamples(path), recordingRate);
 }
 
-std::vector<double> ArrivalRig::farLagsInMix(AudioDeviceManager& manager, std::uint32_t farOffsetMs,
-                                             int seconds) const {
+std::vector<double> ArrivalRig::lagsInMix(AudioDeviceManager& manager, const std::string& lateSink,
+                                          std::uint32_t lateOffsetMs, int seconds) const {
     SyncOffsets offsets;
-    if (farOffsetMs > 0) {
-        offsets.emplace(farSink, farOffsetMs);
+    if (lateOffsetMs > 0) {
+        offsets.emplace(lateSink, lateOffsetMs);
     }
-    const auto mix = manager.createMultiOutputDevice({nearSink, farSink}, nearSink, offsets);
+    const auto mix = manager.createMultiOutputDevice({nearSink, lateSink}, nearSink, offsets);
     auto lags = farLagsMs(*manager.stringProperty(mix, kAudioDevicePropertyDeviceUID), seconds);
     manager.destroyMultiOutputDevice(mix);
     return lags;

@@ -27,17 +27,29 @@ class ArrivalRig {
 
     ArrivalRig(PrivateSoundServer& server, unsigned delayMs);
 
+    // One more late member, `sink`, whose sound reaches the room `delayMs` late as the far one's
+    // does: on the right channel, so that only one of the late members may play in a mix.
+    void addLateMember(const std::string& sink, unsigned delayMs);
+
     // Plays a click a second for `seconds` on `sink` and gives the far member's lag behind the
     // near one at each click, in ms.
     std::vector<double> farLagsMs(const std::string& sink, int seconds) const;
     // The same on a mix of the near and the far member made through `manager`, the far one
     // with the offset given; the mix goes again afterwards.
     std::vector<double> farLagsInMix(AudioDeviceManager& manager, std::uint32_t farOffsetMs,
-                                     int seconds) const;
+                                     int seconds) const {
+        return lagsInMix(manager, farSink, farOffsetMs, seconds);
+    }
+    // The same on a mix of the near member and the late member `lateSink`.
+    std::vector<double> lagsInMix(AudioDeviceManager& manager, const std::string& lateSink,
+                                  std::uint32_t lateOffsetMs, int seconds) const;
 
   private:
-    // Until a sound played on each member reaches its channel of the recording.
-    void waitUntilBothArrive() const;
+    // Until a sound played on the near member and on `lateSink` reaches its channel of the
+    // recording.
+    void waitUntilBothArrive(const std::string& lateSink) const;
+    void loop(const std::string& source, const std::string& sink, unsigned latencyMs,
+              const std::string& channel) const;
 
     PrivateSoundServer& server_;
 };
