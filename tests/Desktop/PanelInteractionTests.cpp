@@ -126,6 +126,69 @@ TEST_F(Panel, SyncOpensARowPerMemberWhoseSliderSetsTheOffsetWhenLetGo) {
         << detail.toStdString() << " " << latencyBefore;
 }
 
+TEST_F(Panel, MeasureListensShowsWhatPlaysThenTheResultPerOutputAndUndoes) {
+    threeOutputs();
+    world.hardware.addDevice(SimulatedAudioHardware::inputOnlyDevice("mic", "Desk Microphone"));
+    world.room.place("builtin", 5);
+    world.room.place("usb", 37);
+    world.start();
+    shareAll();
+    show();
+    click(item("syncButton"));
+    auto* measure = item("measureButton");
+    auto* input = item("measureInput");
+    ASSERT_TRUE(measure != nullptr && input != nullptr);
+    EXPECT_EQ(measure->property("text").toString(), "Measure");
+    EXPECT_EQ(input->property("count").toInt(), 2); // the default input, and the microphone
+    input->setProperty("currentIndex", 1);
+
+    // Under way: what plays and how far it is, and Measure becomes Cancel.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(measure));
+    world.loop.advance(std::chrono::milliseconds(3900));
+    QCoreApplication::processEvents();
+    auto* status = item("measurementStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->property("text").toString(),
+              "Listening with the microphone: USB DAC plays (output 2 of 3)");
+    EXPECT_EQ(item("measurementHint")->property("text").toString(), "A quiet room measures best.");
+    EXPECT_EQ(measure->property("text").toString(), "Cancel");
+    EXPECT_FALSE(find(item("syncRow0"), "syncSlider")->isEnabled());
+    EXPECT_EQ(world.room.requests().front().inputUID, "mic");
+
+    settle();
+    EXPECT_FALSE(item("measurementStatus")->isVisible());
+    const auto resultOf = [this](int row) {
+        return find(item(QStringLiteral("syncRow%1").arg(row)), "syncResult")
+            ->property("text")
+            .toString();
+    };
+    EXPECT_EQ(resultOf(0), "Sounds first (sure)");
+    EXPECT_EQ(resultOf(1), QString::fromUtf8("32\u00a0ms after the first (sure)"));
+    EXPECT_EQ(resultOf(2), "Not heard: bring the microphone closer, or turn this output up");
+    EXPECT_EQ(world.state->syncOffsets(), (SyncOffsets{{"usb", 30}}));
+    EXPECT_EQ(find(item("syncRow1"), "syncValue")->property("text").toString(),
+              QString::fromUtf8("30\u00a0ms"));
+
+    // Undo gives the offsets back, and the results go with it.
+    auto* undo = item("undoMeasurementButton");
+    ASSERT_TRUE(undo != nullptr && undo->isVisible());
+    click(undo);
+    EXPECT_TRUE(world.state->syncOffsets().empty());
+    EXPECT_FALSE(item("undoMeasurementButton")->isVisible());
+    EXPECT_EQ(resultOf(1), "");
+
+    // Cancel stops it and says so.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(measure));
+    world.loop.advance(std::chrono::milliseconds(500));
+    QCoreApplication::processEvents();
+    click(measure);
+    EXPECT_FALSE(world.measurement->measuring());
+    EXPECT_EQ(item("measurementFailure")->property("text").toString(),
+              "The measurement was cancelled; nothing was changed.");
+    EXPECT_TRUE(world.state->syncOffsets().empty());
+}
+
 TEST_F(Panel, AllowShowsTheWorkingPanelForGood) {
     threeOutputs();
     world.start(true);

@@ -59,8 +59,9 @@ class MeasuredSync : public SoundServerTest {
     }
 
     const std::shared_ptr<const std::vector<float>> sound =
-        std::make_shared<const std::vector<float>>(measurementSweep(
-            OffsetMeasurement::rate, OffsetMeasurement::soundSeconds, OffsetMeasurement::soundLevel));
+        std::make_shared<const std::vector<float>>(measurementSweep(OffsetMeasurement::rate,
+                                                                    OffsetMeasurement::soundSeconds,
+                                                                    OffsetMeasurement::soundLevel));
 };
 
 TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndTheMixPlaysThemInTime) {
@@ -77,10 +78,10 @@ TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndTheMixPlaysThemI
          "arrival_meter"},
         server->folder() + "/noise.log");
 
-    const auto measured = measuredSyncOffsets(
-        {takesOf(ArrivalRig::nearSink), takesOf(middle), takesOf(ArrivalRig::farSink),
-         takesOf("arrival_unheard")},
-        {{"arrival_unheard", 35}});
+    const auto measured =
+        measuredSyncOffsets({takesOf(ArrivalRig::nearSink), takesOf(middle),
+                             takesOf(ArrivalRig::farSink), takesOf("arrival_unheard")},
+                            {{"arrival_unheard", 35}});
     server->interrupt(noise, 2s);
     ASSERT_THAT(measured, ::testing::SizeIs(4));
     ASSERT_TRUE(measured[0].lateByMs && measured[1].lateByMs && measured[2].lateByMs)
