@@ -54,8 +54,9 @@ Task OffsetMeasurement::start(std::string inputUID) {
         co_return;
     }
     const auto& mix = state_.aggregate();
-    if (!mix || mix->deviceUIDs.size() < 2) {
-        failure_ = translated("OffsetMeasurement", needsMixDescription);
+    if (!mix || mix->deviceUIDs.size() < 2 || state_.disconnectEvent()) {
+        failure_ =
+            translated("OffsetMeasurement", mix ? memberGoneDescription : needsMixDescription);
         observers_.notify();
         co_return;
     }

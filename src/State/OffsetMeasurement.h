@@ -38,6 +38,8 @@ class OffsetMeasurement {
 
     static constexpr const char* needsMixDescription = ECHOMESH_TRANSLATABLE(
         "OffsetMeasurement", "Measuring needs Share Audio on with two or more outputs.");
+    static constexpr const char* memberGoneDescription = ECHOMESH_TRANSLATABLE(
+        "OffsetMeasurement", "An output of the mix is gone; rebuild the mix, then measure.");
     static constexpr const char* probeFailedDescription = ECHOMESH_TRANSLATABLE(
         "OffsetMeasurement",
         "The measurement could not play on the output or listen to the input; nothing was "

@@ -137,6 +137,35 @@ TEST_F(OutsideText, HostileNamesShowAsLiteralTextInsideThePanel) {
     EXPECT_EQ(syncRowsWithBold, 3); // its row, its chip and its sync row
 }
 
+TEST_F(OutsideText, TheMeasurementShowsOutputAndInputNamesAsTheyAre) {
+    world.addOutput("bold", "<b>Bold</b> Speaker", TransportType::usb, 48000);
+    world.addOutput("plain", "Plain", TransportType::usb, 48000);
+    world.hardware.addDevice(
+        SimulatedAudioHardware::inputOnlyDevice("mic", "<i>Mic</i>\nsecond line"));
+    auto& state = world.start();
+    state.toggle("bold");
+    state.toggle("plain");
+    state.fuse();
+    world.settle();
+    show();
+    item("aggregateCard")->setProperty("syncOpen", true);
+    auto* input = item("measureInput");
+    ASSERT_NE(input, nullptr);
+    input->setProperty("currentIndex", 1);
+    world.measurement->start();
+    world.loop.advance(std::chrono::milliseconds(500));
+    QCoreApplication::processEvents(); // the measurement goes on: no settling
+    QStringList shown;
+    for (auto* text : visibleTexts()) {
+        EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
+        shown << text->property("text").toString();
+    }
+    EXPECT_TRUE(shown.contains("Listening with the microphone: <b>Bold</b> Speaker plays (output "
+                               "1 of 2)"))
+        << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("<i>Mic</i> second line")) << shown.join(" | ").toStdString();
+}
+
 TEST_F(OutsideText, NoSceneShowsTextThatCouldBeReadAsMarkup) {
     for (const auto& scene : previewScenes()) {
         const ScenePanel panel(scene);

@@ -189,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"SwitchedOff", Stop::By::switchOff, OffsetMeasurement::mixChangedDescription}),
     [](const ::testing::TestParamInfo<Stop>& stop) { return std::string(stop.param.name); });
 
-TEST_F(Measurement, NeedsAMixOfTwoOrMoreOutputs) {
+TEST_F(Measurement, NeedsAWholeMixOfTwoOrMoreOutputs) {
+    hardware.removeDevice(*manager.deviceIDForUID("bt"));
+    state->refresh();
+    measurement->start();
+    EXPECT_FALSE(measurement->measuring());
+    EXPECT_EQ(measurement->failure(), OffsetMeasurement::memberGoneDescription);
+
     state->reset();
     loop.runUntilIdle();
     measurement->start();
