@@ -1,13 +1,17 @@
 #include "Measurement/SyncMeasurement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace echomesh {
 
 namespace {
 
-// The median heard take, when more than `heardShare` of the takes were heard.
-std::optional<Arrival> medianTake(const std::vector<std::optional<Arrival>>& takes) {
+// The typical heard take, when more than `heardShare` of the takes were heard: the mean of those
+// near the median, with the median's confidence. The median leaves out a take that caught an
+// echo or a noise; the mean of the rest evens out the steps of a server that starts a stream
+// only at the turn of its processing period, so that one take lands a period later than another.
+std::optional<Arrival> typicalTake(const std::vector<std::optional<Arrival>>& takes) {
     std::vector<Arrival> heard;
     for (const auto& take : takes) {
         if (take) {
@@ -20,22 +24,32 @@ std::optional<Arrival> medianTake(const std::vector<std::optional<Arrival>>& tak
     }
     std::sort(heard.begin(), heard.end(),
               [](const Arrival& a, const Arrival& b) { return a.delayMs < b.delayMs; });
-    return heard[(heard.size() - 1) / 2];
+    auto typical = heard[(heard.size() - 1) / 2];
+    double sum = 0;
+    int near = 0;
+    for (const auto& take : heard) {
+        if (std::fabs(take.delayMs - typical.delayMs) <= takeSpreadMs) {
+            sum += take.delayMs;
+            ++near;
+        }
+    }
+    typical.delayMs = sum / near;
+    return typical;
 }
 
 } // namespace
 
 std::vector<OutputMeasurement> measuredSyncOffsets(const std::vector<OutputTakes>& outputs,
                                                    const SyncOffsets& current) {
-    std::vector<std::optional<Arrival>> medians;
+    std::vector<std::optional<Arrival>> typical;
     std::optional<double> earliest;
     std::size_t heardCount = 0;
     for (const auto& output : outputs) {
-        medians.push_back(medianTake(output.takes));
-        if (medians.back()) {
+        typical.push_back(typicalTake(output.takes));
+        if (typical.back()) {
             ++heardCount;
             earliest =
-                std::min(earliest.value_or(medians.back()->delayMs), medians.back()->delayMs);
+                std::min(earliest.value_or(typical.back()->delayMs), typical.back()->delayMs);
         }
     }
     std::vector<OutputMeasurement> measured;
@@ -44,9 +58,9 @@ std::vector<OutputMeasurement> measuredSyncOffsets(const std::vector<OutputTakes
         result.uid = outputs[index].uid;
         const auto kept = current.find(result.uid);
         result.offsetMs = kept == current.end() ? 0 : kept->second;
-        if (const auto& median = medians[index]) {
-            result.lateByMs = median->delayMs - *earliest;
-            result.confidence = median->confidence;
+        if (const auto& take = typical[index]) {
+            result.lateByMs = take->delayMs - *earliest;
+            result.confidence = take->confidence;
             if (heardCount >= 2) {
                 result.offsetMs = syncOffsetFrom(*result.lateByMs);
             }

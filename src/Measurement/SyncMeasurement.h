@@ -30,11 +30,14 @@ struct OutputMeasurement {
 
 // More than half the takes of an output must be heard for it to count as heard.
 inline constexpr double heardShare = 0.5;
+// Takes this far from an output's median count towards its mean: a server's processing period
+// (PipeWire's default is 21 ms) and less. Farther ones caught an echo or a noise.
+inline constexpr double takeSpreadMs = 25;
 
-// Each output's offset from what the microphone heard: the median of its heard takes, less the
-// earliest output's; the latest output sounds last and the others wait for it. An output that
-// was not heard keeps `current`'s offset. With fewer than two outputs heard there is nothing to
-// compare, and every output keeps its offset.
+// Each output's offset from what the microphone heard: the mean of its heard takes near their
+// median, less the earliest output's; the latest output sounds last and the others wait for it. An
+// output that was not heard keeps `current`'s offset. With fewer than two outputs heard there is
+// nothing to compare, and every output keeps its offset.
 std::vector<OutputMeasurement> measuredSyncOffsets(const std::vector<OutputTakes>& outputs,
                                                    const SyncOffsets& current);
 

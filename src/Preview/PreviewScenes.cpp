@@ -105,7 +105,7 @@ std::vector<PreviewScene> previewScenes() {
              share(world, {"builtin", "usb", "bt"});
              world.measurement->start();
              // The second output's first take.
-             world.loop.advance(std::chrono::milliseconds(3900));
+             world.loop.advance(std::chrono::milliseconds(6500));
          },
          {{"aggregateCard", "syncOpen"}}},
         {"mix-measured",

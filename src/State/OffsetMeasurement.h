@@ -29,7 +29,7 @@ class OffsetMeasurement {
         int takes = 0;
     };
 
-    static constexpr int takesPerOutput = 3;
+    static constexpr int takesPerOutput = 5;
     static constexpr std::uint32_t rate = 48000;
     static constexpr double soundSeconds = 0.3;
     // Loud enough to stand out of a room's noise at the output's own volume, with room to spare

@@ -144,7 +144,7 @@ TEST_F(Panel, MeasureListensShowsWhatPlaysThenTheResultPerOutputAndUndoes) {
 
     // Under way: what plays and how far it is, and Measure becomes Cancel.
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(measure));
-    world.loop.advance(std::chrono::milliseconds(3900));
+    world.loop.advance(std::chrono::milliseconds(6500));
     QCoreApplication::processEvents();
     auto* status = item("measurementStatus");
     ASSERT_NE(status, nullptr);

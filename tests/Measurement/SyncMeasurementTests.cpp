@@ -14,7 +14,7 @@ std::vector<std::optional<Arrival>> takes(std::initializer_list<double> delays) 
     return result;
 }
 
-TEST(SyncMeasurement, TheLatestOutputSetsTheOthersWaitFromTheMedianTake) {
+TEST(SyncMeasurement, TheLatestOutputSetsTheOthersWaitFromTheTakesAroundTheMedian) {
     const auto measured = measuredSyncOffsets(
         {{"speakers", takes({10.0, 10.5, 9.8})},
          {"headphones", takes({130.2, 131.0, 500.0})}, // one take caught an echo
@@ -24,14 +24,25 @@ TEST(SyncMeasurement, TheLatestOutputSetsTheOthersWaitFromTheMedianTake) {
     ASSERT_EQ(measured.size(), 4U);
     EXPECT_DOUBLE_EQ(*measured[0].lateByMs, 0);
     EXPECT_EQ(measured[0].offsetMs, 0U);
-    EXPECT_DOUBLE_EQ(*measured[1].lateByMs, 121.0);
+    // The echo is left out, the rest averaged: 130.6 after 10.1.
+    EXPECT_NEAR(*measured[1].lateByMs, 120.5, 1e-9);
     EXPECT_EQ(measured[1].offsetMs, 120U);
-    EXPECT_DOUBLE_EQ(*measured[2].lateByMs, 240.0);
+    EXPECT_NEAR(*measured[2].lateByMs, 240.4, 1e-9);
     EXPECT_EQ(measured[2].offsetMs, 240U);
     EXPECT_EQ(measured[3].lateByMs, std::nullopt);
     EXPECT_EQ(measured[3].offsetMs, 35U);
     EXPECT_EQ(measured[3].confidence, 0);
     EXPECT_EQ(measured[1].confidence, 20);
+}
+
+TEST(SyncMeasurement, TakesAPeriodApartAreEvenedOut) {
+    // A server that starts each stream at the turn of a 5.33 ms period: the near output's
+    // takes land on one of two steps, the far one's between them.
+    const auto measured = measuredSyncOffsets({{"near", takes({63.5, 68.8, 63.5, 68.8, 68.8})},
+                                               {"far", takes({261.6, 262.0, 261.2, 262.4, 261.8})}},
+                                              {});
+    EXPECT_NEAR(*measured[1].lateByMs, 261.8 - 66.68, 1e-9);
+    EXPECT_EQ(measured[1].offsetMs, 195U);
 }
 
 TEST(SyncMeasurement, WithFewerThanTwoOutputsHeardEveryOffsetStays) {

@@ -40,22 +40,21 @@ class MeasuredSync : public SoundServerTest {
         return heard;
     }
 
-    // How late the mix plays `sink` behind the near member: offset 0, once PulseAudio's mix has
-    // pulled its members together.
-    double lagInMix(const ArrivalRig& rig, const std::string& sink) {
-        const auto lag = medianOfLast(rig.lagsInMix(*manager, sink, 0, 14), 3);
-        EXPECT_TRUE(lag) << sink;
-        return lag.value_or(0);
-    }
-
-    // The mix with the offset found, once PulseAudio has pulled it together (up to 15 s from 50
-    // ms apart): the late member sounds with the near one.
-    void expectInTime(const ArrivalRig& rig, const std::string& sink, std::uint32_t offsetMs) {
+    // Plays the mix of the near member and `sink` with the offset found, until PulseAudio has
+    // pulled it together (up to 15 s from 50 ms apart): the late member sounds with the near one
+    // within 10 ms. How late the mix plays `sink` without the offset is the offset plus what is
+    // left: that is what the measurement had to find, within 5 ms.
+    void expectFoundAndInTime(const ArrivalRig& rig, const std::string& sink, double foundMs,
+                              std::uint32_t offsetMs) {
         const auto lags = rig.lagsInMix(*manager, sink, offsetMs, 20);
         ASSERT_GE(lags.size(), 3U) << sink;
         for (const auto lag : std::vector(lags.end() - 3, lags.end())) {
             EXPECT_LE(std::fabs(lag), 10.0) << sink << " with " << offsetMs << " ms";
         }
+        const auto lagInMix = offsetMs + *medianOfLast(lags, 3);
+        EXPECT_NEAR(foundMs, lagInMix, 5.0) << sink;
+        std::printf("%s: found %s %.1f ms late; the mix plays it %.1f ms late\n",
+                    PrivateSoundServer::nameOf(GetParam()), sink.c_str(), foundMs, lagInMix);
     }
 
     const std::shared_ptr<const std::vector<float>> sound =
@@ -91,15 +90,10 @@ TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndTheMixPlaysThemI
 
     // What was found is what the mix itself plays, measured by ear as the timing test does; and
     // with the offsets found, the mix plays in time.
-    const auto middleLag = lagInMix(rig, middle);
-    const auto farLag = lagInMix(rig, ArrivalRig::farSink);
-    EXPECT_NEAR(*measured[1].lateByMs - *measured[0].lateByMs, middleLag, 5.0);
-    EXPECT_NEAR(*measured[2].lateByMs - *measured[0].lateByMs, farLag, 5.0);
-    std::printf("%s: found %.1f and %.1f ms late; the mix plays them %.1f and %.1f ms late\n",
-                PrivateSoundServer::nameOf(GetParam()), *measured[1].lateByMs,
-                *measured[2].lateByMs, middleLag, farLag);
-    expectInTime(rig, middle, measured[1].offsetMs - measured[0].offsetMs);
-    expectInTime(rig, ArrivalRig::farSink, measured[2].offsetMs - measured[0].offsetMs);
+    expectFoundAndInTime(rig, middle, *measured[1].lateByMs - *measured[0].lateByMs,
+                         measured[1].offsetMs - measured[0].offsetMs);
+    expectFoundAndInTime(rig, ArrivalRig::farSink, *measured[2].lateByMs - *measured[0].lateByMs,
+                         measured[2].offsetMs - measured[0].offsetMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MeasuredSync, bothServers(), serverName);

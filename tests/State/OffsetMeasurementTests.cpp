@@ -83,10 +83,15 @@ TEST_F(Measurement, PlaysOnEachOutputInTurnAndSetsEveryOffsetFromWhatWasHeard) {
 
     EXPECT_FALSE(measurement->measuring());
     EXPECT_EQ(measurement->failure(), std::nullopt);
-    EXPECT_THAT(steps, ElementsAre("usb 1/3 take 1", "usb 1/3 take 2", "usb 1/3 take 3",
-                                   "builtin 2/3 take 1", "builtin 2/3 take 2", "builtin 2/3 take 3",
-                                   "bt 3/3 take 1", "bt 3/3 take 2", "bt 3/3 take 3"));
-    ASSERT_EQ(room.requests().size(), 9U);
+    std::vector<std::string> expected;
+    for (const auto& [uid, output] : {std::pair{"usb", 1}, {"builtin", 2}, {"bt", 3}}) {
+        for (int take = 1; take <= OffsetMeasurement::takesPerOutput; ++take) {
+            expected.push_back(std::string(uid) + " " + std::to_string(output) + "/3 take " +
+                               std::to_string(take));
+        }
+    }
+    EXPECT_EQ(steps, expected);
+    ASSERT_EQ(room.requests().size(), 3U * OffsetMeasurement::takesPerOutput);
     for (const auto& request : room.requests()) {
         EXPECT_EQ(request.inputUID, "usb_microphone");
     }
