@@ -526,6 +526,10 @@
         <source>Fewer than two outputs were heard, so there was nothing to compare; nothing was changed.</source>
         <translation>Weniger als zwei Ausgänge wurden gehört, es gab also nichts zu vergleichen; nichts wurde geändert.</translation>
     </message>
+    <message>
+        <source>An output of the mix is gone; rebuild the mix, then measure.</source>
+        <translation>Ein Ausgang des Mixes ist fort; bauen Sie den Mix neu auf und messen Sie dann.</translation>
+    </message>
 </context>
 <context>
     <name>Panel</name>

@@ -52,9 +52,18 @@ class MeasuredSync : public SoundServerTest {
             EXPECT_LE(std::fabs(lag), 10.0) << sink << " with " << offsetMs << " ms";
         }
         const auto lagInMix = offsetMs + *medianOfLast(lags, 3);
-        EXPECT_NEAR(foundMs, lagInMix, 5.0) << sink;
+        EXPECT_NEAR(foundMs, lagInMix, 5.0 + rigSlackMs()) << sink;
         std::printf("%s: found %s %.1f ms late; the mix plays it %.1f ms late\n",
                     PrivateSoundServer::nameOf(GetParam()), sink.c_str(), foundMs, lagInMix);
+    }
+
+    // On PipeWire the rig's loopbacks hold the sound back one graph period (256 frames, 5.3 ms)
+    // longer while the measurement's streams play than under the mix: found 3.5 to 5.7 ms late
+    // in every run, for 120 and 250 ms alike, and 3 ms early when the measurement asks for
+    // larger buffers. A loopback's buffering goes with the period the graph runs at; a device's
+    // own delay does not.
+    double rigSlackMs() const {
+        return GetParam() == PrivateSoundServer::Kind::pipeWire ? 1000.0 * 256 / 48000 : 0;
     }
 
     const std::shared_ptr<const std::vector<float>> sound =
@@ -77,10 +86,15 @@ TEST_P(MeasuredSync, FindsHowLateEachOutputSoundsInANoisyRoomAndTheMixPlaysThemI
          "arrival_meter"},
         server->folder() + "/noise.log");
 
+    // Measured as the panel measures: while the mix of them all is there, its music paused.
+    const auto mix = manager->createMultiOutputDevice(
+        {ArrivalRig::nearSink, middle, ArrivalRig::farSink, "arrival_unheard"},
+        ArrivalRig::nearSink);
     const auto measured =
         measuredSyncOffsets({takesOf(ArrivalRig::nearSink), takesOf(middle),
                              takesOf(ArrivalRig::farSink), takesOf("arrival_unheard")},
                             {{"arrival_unheard", 35}});
+    manager->destroyMultiOutputDevice(mix);
     server->interrupt(noise, 2s);
     ASSERT_THAT(measured, ::testing::SizeIs(4));
     ASSERT_TRUE(measured[0].lateByMs && measured[1].lateByMs && measured[2].lateByMs)
