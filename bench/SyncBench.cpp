@@ -4,7 +4,12 @@
 // how long the server took, from the mix's start, until every later click was within 10 ms.
 
 #include "BenchServer.h"
+#include "Measurement/ArrivalEstimate.h"
+#include "Measurement/MeasurementSignal.h"
+#include "State/OffsetMeasurement.h"
 #include "Support/ArrivalCheck.h"
+
+#include <random>
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +51,29 @@ void syncArrival(benchmark::State& state) {
 
 BENCHMARK(syncArrival<pulseAudio>)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(syncArrival<pipeWire>)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Finding one take's sound in its recording, as the measurement does on the main thread after
+// each take: the sweep in 1.2 s of a noisy room, 180 ms in.
+void findArrivalInATake(benchmark::State& state) {
+    const auto rate = OffsetMeasurement::rate;
+    const auto sweep =
+        measurementSweep(rate, OffsetMeasurement::soundSeconds, OffsetMeasurement::soundLevel);
+    std::vector<float> recording(rate * 12 / 10);
+    std::minstd_rand generator(7);
+    std::normal_distribution<float> noise(0.0F, 0.05F);
+    for (auto& sample : recording) {
+        sample = noise(generator);
+    }
+    const auto start = static_cast<std::size_t>(rate) * 380 / 1000;
+    for (std::size_t frame = 0; frame < sweep.size(); ++frame) {
+        recording[start + frame] += sweep[frame];
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(findArrival(sweep, recording, rate));
+    }
+}
+
+BENCHMARK(findArrivalInATake)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace echomesh
