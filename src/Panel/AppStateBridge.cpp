@@ -38,7 +38,8 @@ AppStateBridge::AppStateBridge(AppState& state, OffsetMeasurement& measurement,
                                AudioDeviceManager& manager, DefaultsStore& defaults,
                                NotificationCenter& center, QObject* parent)
     : QObject(parent), state_(state), measurement_(measurement), manager_(manager),
-      defaults_(defaults), devices_(this), sizeObserver_(center), shown_(shownNow()),
+      defaults_(defaults), devices_(this), sizeObserver_(center), inputs_(inputsOf(manager)),
+      shown_(shownNow()),
       observer_(state.addObserver([this](AppState::Field field) { stateChanged(field); })),
       measurementObserver_(measurement.addObserver([this] { update(); })) {
     updateDevices();
@@ -52,6 +53,10 @@ AppStateBridge::~AppStateBridge() {
 void AppStateBridge::stateChanged(AppState::Field field) {
     if (shapesRows(field)) {
         updateDevices();
+    }
+    // The device list is read again whenever the server's list changes, inputs included.
+    if (field == AppState::Field::devices) {
+        inputs_ = inputsOf(manager_);
     }
     update();
 }
@@ -117,13 +122,18 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
     }
     now.measurementFailure = text(measurement_.failure().value_or(""));
     now.canUndoMeasurement = measurement_.canUndo() && !now.measuring;
-    now.measurementInputs.push_back(
-        QVariantMap{{"uid", QString()}, {"name", text(translated("Panel", "Default input"))}});
-    for (const auto& input : manager_.allInputDevices()) {
-        now.measurementInputs.push_back(
+    now.measurementInputs = inputs_;
+    return now;
+}
+
+QVariantList AppStateBridge::inputsOf(const AudioDeviceManager& manager) {
+    QVariantList inputs{
+        QVariantMap{{"uid", QString()}, {"name", text(translated("Panel", "Default input"))}}};
+    for (const auto& input : manager.allInputDevices()) {
+        inputs.push_back(
             QVariantMap{{"uid", text(input.uid)}, {"name", text(displayLine(input.name))}});
     }
-    return now;
+    return inputs;
 }
 
 void AppStateBridge::update() {

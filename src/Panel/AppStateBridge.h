@@ -182,6 +182,8 @@ class AppStateBridge : public QObject {
     // Takes the state as it is now, and tells of each property whose value is new.
     void update();
     void updateDevices();
+    // The inputs to listen with, the default input first.
+    static QVariantList inputsOf(const AudioDeviceManager& manager);
 
     AppState& state_;
     OffsetMeasurement& measurement_;
@@ -189,6 +191,8 @@ class AppStateBridge : public QObject {
     DefaultsStore& defaults_;
     DeviceListModel devices_;
     SizeObserver sizeObserver_;
+    // Read when the device list changes, not at every change of the state.
+    QVariantList inputs_;
     Shown shown_;
     AppState::ObserverToken observer_;
     ObserverList<>::Token measurementObserver_;
