@@ -1,7 +1,8 @@
 // How far apart a mix's two members sound, on each server: a near member and a far one whose
 // sound is held back 200 ms by a loopback the server cannot see. Measured with the far member's
-// offset 0 ("before") and then set to that gap ("after"), at one click a second; "settle" is
-// how long the server took, from the mix's start, until every later click was within 10 ms.
+// offset 0 ("before") and then set to that gap ("after"), at one click a second for a minute;
+// "settle" is how long the server took, from the mix's start, until every later click was
+// within 5 ms, and "worst after 10 s" the widest gap from then on.
 
 #include "BenchServer.h"
 #include "Measurement/ArrivalEstimate.h"
@@ -9,6 +10,8 @@
 #include "State/OffsetMeasurement.h"
 #include "Support/ArrivalCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <benchmark/benchmark.h>
@@ -41,11 +44,17 @@ void syncArrival(benchmark::State& state) {
             return;
         }
         const auto offset = syncOffsetFrom(*before);
-        const auto after = rig.farLagsInMix(manager, offset, 20);
+        const auto after = rig.farLagsInMix(manager, offset, 60);
         state.counters["before_ms"] = *before;
         state.counters["offset_ms"] = offset;
         state.counters["after_ms"] = testing::medianOfLast(after, 3).value_or(-1);
-        state.counters["settle_s"] = testing::settleSeconds(after, 10).value_or(-1);
+        state.counters["settle_s"] = testing::settleSeconds(after, 5).value_or(-1);
+        // Once in time, the mix must stay so: the widest gap from the tenth second on.
+        double worst = 0;
+        for (std::size_t click = 10; click < after.size(); ++click) {
+            worst = std::max(worst, std::fabs(after[click]));
+        }
+        state.counters["worst_after_10s_ms"] = worst;
     }
 }
 

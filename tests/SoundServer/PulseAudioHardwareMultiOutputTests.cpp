@@ -98,6 +98,20 @@ TEST_P(MultiOutput, AToneOnTheDefaultOutputArrivesOnEveryMember) {
     EXPECT_LT(loudness.at(hdmi), 0.01);
 }
 
+TEST_P(MultiOutput, PulseAudiosRateControlRunsThroughAResamplerThatCannotAbortTheServer) {
+    if (GetParam() != PrivateSoundServer::Kind::pulseAudio) {
+        GTEST_SKIP() << "PipeWire's combine stream has no rate control of PulseAudio's kind";
+    }
+    // The DAC runs at 96 kHz: the combine module's speex resampler would abort the server after
+    // two rate changes in a row off the base rate on the path into it.
+    const auto device = manager->createMultiOutputDevice({builtIn, usbDAC, headphones}, builtIn,
+                                                         {{headphones, 150}});
+    const auto streams = server->pactl({"list", "sink-inputs"});
+    EXPECT_THAT(streams, HasSubstr("Resample method: soxr-mq"));
+    EXPECT_THAT(streams, Not(HasSubstr("Resample method: speex")));
+    manager->destroyMultiOutputDevice(device);
+}
+
 TEST_P(MultiOutput, OffsetsHoldTheOtherMembersBackThroughStagesNobodySees) {
     const auto before = manager->allOutputDevices();
     // The headphones sound 180 ms late: the speakers wait 180 ms, the DAC 140 ms.

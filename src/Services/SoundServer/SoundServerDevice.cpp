@@ -123,6 +123,7 @@ CombineModuleDialect CombineModuleDialect::of(const SoundServerIdentity& server)
     switch (server.kind) {
     case Kind::pulseAudio:
         dialect.adjustsEverySecond = true;
+        dialect.resampleMethod = "soxr-mq";
         break;
     case Kind::pipeWire:
         dialect.latencyCompensation = server.atLeast(0, 3, 71);
@@ -169,6 +170,9 @@ std::optional<std::string> combineModuleArguments(const CombineModuleDialect& di
            memberList + " rate=" + std::to_string(rate) +
            (dialect.latencyCompensation ? " latency_compensate=true" : "") +
            (dialect.adjustsEverySecond ? " adjust_time=1" : "") +
+           (dialect.resampleMethod.empty()
+                ? ""
+                : " resample_method=" + std::string(dialect.resampleMethod)) +
            " sink_properties=\"device.description='" + std::string(description) + "' " +
            std::string(multiOutputPropertyKey) + "=1" +
            (syncDelayMs > 0 ? " " + std::string(syncDelayPropertyKey) + "=" +

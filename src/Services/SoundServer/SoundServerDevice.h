@@ -51,6 +51,14 @@ struct CombineModuleDialect {
     // PulseAudio moves its members towards each other by resampling, one step per adjust time
     // (10 s unless told): a mix made anew would take half a minute to come into time.
     bool adjustsEverySecond = false;
+    // The resampler the combine module's rate control runs through, where the server lets us
+    // choose. PulseAudio's default, speex, aborts the whole server when the rate of a path into
+    // an output above 65535 Hz (a 96 kHz DAC, or a delay stage in front of one) changes twice
+    // in a row off its base: speex carries its filter phase over as a fraction whose
+    // denominator is that output's rate, and the product of two such denominators overflows 32
+    // bits, which speex reports as an error that PulseAudio asserts never happens. soxr's
+    // variable-rate mode keeps the ratio as a real number and has no such limit.
+    std::string_view resampleMethod;
     // The version could not be read: this is what PulseAudio and the PipeWire of Debian 12
     // take.
     bool guessed = false;

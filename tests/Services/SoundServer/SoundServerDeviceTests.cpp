@@ -125,6 +125,7 @@ TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
         bool adjustsEverySecond;
         bool guessed;
     };
+    // PulseAudio's rate control runs through soxr: speex aborts the server (see the dialect).
     const Case cases[] = {
         {"pulseaudio", "15.0", "slaves=", false, true, false},
         {"pulseaudio", "16.1", "slaves=", false, true, false},
@@ -151,6 +152,9 @@ TEST(CombineModuleArguments, SayWhatEachServerVersionTakes) {
                   testCase.compensates)
             << name;
         EXPECT_EQ(arguments.find(" adjust_time=1 ") != std::string::npos,
+                  testCase.adjustsEverySecond)
+            << name;
+        EXPECT_EQ(arguments.find(" resample_method=soxr-mq ") != std::string::npos,
                   testCase.adjustsEverySecond)
             << name;
         EXPECT_EQ(dialect.guessed, testCase.guessed) << name;
