@@ -8,9 +8,12 @@ namespace echomesh {
 namespace {
 
 // The typical heard take, when more than `heardShare` of the takes were heard: the mean of those
-// near the median, with the median's confidence. The median leaves out a take that caught an
-// echo or a noise; the mean of the rest evens out the steps of a server that starts a stream
-// only at the turn of its processing period, so that one take lands a period later than another.
+// near the median without the highest and the lowest of them, with the median's confidence.
+// The median leaves out a take that caught an echo; leaving out the two ends too keeps a take
+// that a busy machine made a few ms early or late from pulling the mean (a plain mean of the
+// near takes let such glitches through). The mean of the rest evens out the steps of a server
+// that starts a stream only at the turn of its processing period, so that one take lands a
+// period later than another.
 std::optional<Arrival> typicalTake(const std::vector<std::optional<Arrival>>& takes) {
     std::vector<Arrival> heard;
     for (const auto& take : takes) {
@@ -25,15 +28,19 @@ std::optional<Arrival> typicalTake(const std::vector<std::optional<Arrival>>& ta
     std::sort(heard.begin(), heard.end(),
               [](const Arrival& a, const Arrival& b) { return a.delayMs < b.delayMs; });
     auto typical = heard[(heard.size() - 1) / 2];
-    double sum = 0;
-    int near = 0;
+    std::vector<double> near;
     for (const auto& take : heard) {
         if (std::fabs(take.delayMs - typical.delayMs) <= takeSpreadMs) {
-            sum += take.delayMs;
-            ++near;
+            near.push_back(take.delayMs);
         }
     }
-    typical.delayMs = sum / near;
+    // Sorted already; the median is among them, so something is always left.
+    const std::size_t trimmed = near.size() >= 3 ? 1 : 0;
+    double sum = 0;
+    for (auto index = trimmed; index < near.size() - trimmed; ++index) {
+        sum += near[index];
+    }
+    typical.delayMs = sum / static_cast<double>(near.size() - 2 * trimmed);
     return typical;
 }
 

@@ -35,9 +35,10 @@ inline constexpr double heardShare = 0.5;
 inline constexpr double takeSpreadMs = 25;
 
 // Each output's offset from what the microphone heard: the mean of its heard takes near their
-// median, less the earliest output's; the latest output sounds last and the others wait for it. An
-// output that was not heard keeps `current`'s offset. With fewer than two outputs heard there is
-// nothing to compare, and every output keeps its offset.
+// median, the highest and the lowest of them left out, less the earliest output's; the latest
+// output sounds last and the others wait for it. An output that was not heard keeps `current`'s
+// offset. With fewer than two outputs heard there is nothing to compare, and every output keeps its
+// offset.
 std::vector<OutputMeasurement> measuredSyncOffsets(const std::vector<OutputTakes>& outputs,
                                                    const SyncOffsets& current);
 

@@ -11,8 +11,7 @@ std::uint32_t syncOffsetFrom(double milliseconds) {
     if (milliseconds >= longestSyncOffsetMs) {
         return longestSyncOffsetMs;
     }
-    return static_cast<std::uint32_t>(std::lround(milliseconds / syncOffsetStepMs)) *
-           syncOffsetStepMs;
+    return static_cast<std::uint32_t>(std::lround(milliseconds));
 }
 
 } // namespace echomesh

@@ -98,6 +98,8 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
             });
         }
         const auto& results = measurement_.results();
+        // Shown once nothing is being made: a remake under way is no news.
+        const auto pending = state_.busy() ? SyncOffsets{} : state_.pendingSyncOffsets();
         for (const auto& row : syncRows(*mix, state_.devices(), state_.syncOffsets())) {
             const auto measured =
                 std::find_if(results.begin(), results.end(),
@@ -109,6 +111,7 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
                 {"offsetMs", row.offsetMs},
                 {"result", wasMeasured ? text(measurementResultText(*measured)) : QString()},
                 {"heard", wasMeasured && measured->lateByMs.has_value()},
+                {"pending", pending.contains(row.device.uid)},
             });
         }
     }

@@ -47,7 +47,8 @@ class AppStateBridge : public QObject {
     Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY cardDetailChanged)
     Q_PROPERTY(QVariantList cardChips READ cardChips NOTIFY cardChipsChanged)
     // The mix's members with their sync offsets and what the last measurement found of them:
-    // {uid, name, offsetMs, result, heard}; `result` is empty when nothing was measured.
+    // {uid, name, offsetMs, result, heard, pending}; `result` is empty when nothing was
+    // measured, `pending` whether the mix does not play with the offset yet.
     Q_PROPERTY(QVariantList cardSyncRows READ cardSyncRows NOTIFY cardSyncRowsChanged)
     // The measurement of the outputs with the microphone.
     Q_PROPERTY(bool measuring READ measuring NOTIFY measuringChanged)

@@ -83,13 +83,30 @@ QVariantMap ControlService::outputNames() const {
 }
 
 QVariantMap ControlService::syncOffsets() const {
-    return offsetsOf(status());
+    return offsetsOf(status().syncOffsets);
 }
 
-QVariantMap ControlService::offsetsOf(const RemoteControl::Status& status) {
-    QVariantMap offsets;
-    for (const auto& [uid, offset] : status.syncOffsets) {
-        offsets.insert(QString::fromStdString(uid), offset);
+QVariantMap ControlService::pendingSyncOffsets() const {
+    return offsetsOf(status().pendingSyncOffsets);
+}
+
+QVariantMap ControlService::offsetsOf(const SyncOffsets& offsets) {
+    QVariantMap map;
+    for (const auto& [uid, offset] : offsets) {
+        map.insert(QString::fromStdString(uid), offset);
+    }
+    return map;
+}
+
+SyncOffsets ControlService::offsetsFrom(const QVariant& map) {
+    SyncOffsets offsets;
+    const auto entries = qdbus_cast<QVariantMap>(map);
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        bool number = false;
+        const auto milliseconds = entry.value().toUInt(&number);
+        if (number) {
+            offsets.emplace(entry.key().toStdString(), milliseconds);
+        }
     }
     return offsets;
 }
@@ -110,7 +127,8 @@ QVariantMap ControlService::properties() const {
             {QStringLiteral("SelectedOutputs"), toQStrings(current.selectedOutputs)},
             {QStringLiteral("MixMembers"), toQStrings(current.mixMembers)},
             {QStringLiteral("OutputNames"), namesOf(current)},
-            {QStringLiteral("SyncOffsets"), offsetsOf(current)}};
+            {QStringLiteral("SyncOffsets"), offsetsOf(current.syncOffsets)},
+            {QStringLiteral("PendingSyncOffsets"), offsetsOf(current.pendingSyncOffsets)}};
 }
 
 RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) {
@@ -124,14 +142,8 @@ RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) 
     for (auto name = names.cbegin(); name != names.cend(); ++name) {
         status.outputNames.emplace(name.key().toStdString(), name.value().toString().toStdString());
     }
-    const auto offsets = qdbus_cast<QVariantMap>(properties.value(QStringLiteral("SyncOffsets")));
-    for (auto offset = offsets.cbegin(); offset != offsets.cend(); ++offset) {
-        bool number = false;
-        const auto milliseconds = offset.value().toUInt(&number);
-        if (number) {
-            status.syncOffsets.emplace(offset.key().toStdString(), milliseconds);
-        }
-    }
+    status.syncOffsets = offsetsFrom(properties.value(QStringLiteral("SyncOffsets")));
+    status.pendingSyncOffsets = offsetsFrom(properties.value(QStringLiteral("PendingSyncOffsets")));
     return status;
 }
 

@@ -24,6 +24,8 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_PROPERTY(QVariantMap OutputNames READ outputNames)
     // How late each output sounds, in ms, by UID; outputs without an offset are not listed.
     Q_PROPERTY(QVariantMap SyncOffsets READ syncOffsets)
+    // The offsets the mix does not play with yet, by member UID (0 for one taken back).
+    Q_PROPERTY(QVariantMap PendingSyncOffsets READ pendingSyncOffsets)
 
   public:
     static constexpr const char* interfaceName = "com.echomesh.Echomesh";
@@ -51,6 +53,7 @@ class ControlService final : public QObject, protected QDBusContext {
     QStringList mixMembers() const;
     QVariantMap outputNames() const;
     QVariantMap syncOffsets() const;
+    QVariantMap pendingSyncOffsets() const;
 
     // The status as the bus carries it, read back.
     static RemoteControl::Status statusFrom(const QVariantMap& properties);
@@ -81,7 +84,8 @@ class ControlService final : public QObject, protected QDBusContext {
     QVariantMap properties() const;
     RemoteControl::Status status() const;
     static QVariantMap namesOf(const RemoteControl::Status& status);
-    static QVariantMap offsetsOf(const RemoteControl::Status& status);
+    static QVariantMap offsetsOf(const SyncOffsets& offsets);
+    static SyncOffsets offsetsFrom(const QVariant& map);
 
     QString serviceName_;
     RemoteControl* control_ = nullptr;

@@ -76,8 +76,7 @@ void SettingsDefaultsStore::load() {
     }
     file.close();
     // Kept as it was, beside the new one, for the user to look at or to mend.
-    const auto aside =
-        path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const auto aside = asidePath();
     QFile original(path_);
     if (original.rename(aside)) {
         report(QCoreApplication::translate(
@@ -94,19 +93,49 @@ void SettingsDefaultsStore::load() {
     }
 }
 
+QString SettingsDefaultsStore::asidePath() const {
+    return path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+}
+
 void SettingsDefaultsStore::setProblemHandler(ProblemHandler handler) {
     problemHandler_ = std::move(handler);
-    if (unreported_ && problemHandler_) {
-        problemHandler_(*std::exchange(unreported_, std::nullopt));
+    if (problemHandler_) {
+        for (const auto& message : std::exchange(unreported_, {})) {
+            problemHandler_(message);
+        }
     }
 }
 
-void SettingsDefaultsStore::report(const QString& message) {
+void SettingsDefaultsStore::report(const QString& message) const {
     if (problemHandler_) {
         problemHandler_(message);
     } else {
-        unreported_ = message;
+        unreported_.push_back(message);
     }
+}
+
+void SettingsDefaultsStore::keepUnreadable(std::string_view key) const {
+    if (!keptKeys_.emplace(key).second) {
+        return;
+    }
+    const auto name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (!keptCopy_) {
+        // Through a link, the file it leads to is the one copied.
+        const auto aside = asidePath();
+        if (!QFile::copy(path_, aside)) {
+            report(QCoreApplication::translate(
+                       "Settings", "Echomesh could not read its setting \"%1\" and uses the "
+                                   "default for it. It could not keep a copy of %2 either: the "
+                                   "value will be replaced when the setting changes.")
+                       .arg(name, path_));
+            return;
+        }
+        keptCopy_ = aside;
+    }
+    report(QCoreApplication::translate(
+               "Settings", "Echomesh could not read its setting \"%1\" and uses the default "
+                           "for it. The settings file as it was is kept as %2.")
+               .arg(name, *keptCopy_));
 }
 
 void SettingsDefaultsStore::write() {
@@ -139,6 +168,7 @@ std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) 
             const auto scalar = scalarOf(element);
             if (!scalar) {
                 // A nested value no setting holds: the whole setting is unusable.
+                keepUnreadable(key);
                 return std::nullopt;
             }
             array.push_back(*scalar);
@@ -151,6 +181,7 @@ std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) 
         for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
             const auto scalar = scalarOf(entry.value());
             if (!scalar) {
+                keepUnreadable(key);
                 return std::nullopt;
             }
             dictionary.emplace(entry.key().toStdString(), *scalar);
@@ -159,6 +190,9 @@ std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) 
     }
     if (const auto scalar = scalarOf(variant)) {
         return std::visit([](const auto& value) -> DefaultsValue { return value; }, *scalar);
+    }
+    if (variant.isValid()) {
+        keepUnreadable(key);
     }
     return std::nullopt;
 }

@@ -6,6 +6,9 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace echomesh {
 
@@ -27,18 +30,26 @@ class SettingsDefaultsStore final : public DefaultsStore {
 
     QString fileName() const { return path_; }
 
-    // Told of each problem once: the file found unreadable (at once, if that happened while
-    // loading) and the first write that fails.
+    // Told of each problem once: the file found unreadable, a setting in it that cannot be
+    // used (at once, for what happened before a handler was set) and the first write that
+    // fails.
     void setProblemHandler(ProblemHandler handler);
+
+  protected:
+    // The file as it was is copied aside, once, before anything replaces the value.
+    void keepUnreadable(std::string_view key) const override;
 
   private:
     void load();
     void write();
-    void report(const QString& message);
+    void report(const QString& message) const;
+    QString asidePath() const;
 
     QString path_;
     QVariantMap values_;
-    std::optional<QString> unreported_;
+    mutable std::vector<QString> unreported_;
+    mutable std::set<std::string, std::less<>> keptKeys_;
+    mutable std::optional<QString> keptCopy_;
     ProblemHandler problemHandler_;
     bool writeFailureReported_ = false;
     // An unreadable file that could not be moved aside is left alone: nothing is written over it.

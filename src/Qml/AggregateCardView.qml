@@ -320,6 +320,17 @@ Item {
                                 font.pixelSize: 11
                             }
                         }
+                        // An offset the mix does not play with yet; the error line says why.
+                        PlainText {
+                            objectName: "syncPending"
+                            visible: syncRow.modelData.pending
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: qsTr("Not in use yet: the mix plays without this offset.")
+                            color: PanelStyle.colors.cardTitle
+                            font.pixelSize: 11
+                            font.italic: true
+                        }
                         // What the last measurement found of this output.
                         PlainText {
                             objectName: "syncResult"

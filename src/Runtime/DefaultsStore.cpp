@@ -32,21 +32,24 @@ std::optional<bool> DefaultsStore::boolValue(std::string_view key) const {
     if (const auto* flag = std::get_if<bool>(&*stored)) {
         return *flag;
     }
-    return std::nullopt;
+    return unreadable<bool>(key);
 }
 
 std::optional<std::vector<std::string>> DefaultsStore::stringArray(std::string_view key) const {
     const auto stored = value(key);
-    const auto* array = stored ? std::get_if<DefaultsArray>(&*stored) : nullptr;
-    if (array == nullptr) {
+    if (!stored) {
         return std::nullopt;
+    }
+    const auto* array = std::get_if<DefaultsArray>(&*stored);
+    if (array == nullptr) {
+        return unreadable<std::vector<std::string>>(key);
     }
     std::vector<std::string> strings;
     strings.reserve(array->size());
     for (const auto& element : *array) {
         const auto* text = std::get_if<std::string>(&element);
         if (text == nullptr) {
-            return std::nullopt;
+            return unreadable<std::vector<std::string>>(key);
         }
         strings.push_back(*text);
     }
@@ -56,15 +59,18 @@ std::optional<std::vector<std::string>> DefaultsStore::stringArray(std::string_v
 std::optional<std::map<std::string, float>>
 DefaultsStore::floatDictionary(std::string_view key) const {
     const auto stored = value(key);
-    const auto* dictionary = stored ? std::get_if<DefaultsDictionary>(&*stored) : nullptr;
-    if (dictionary == nullptr) {
+    if (!stored) {
         return std::nullopt;
+    }
+    const auto* dictionary = std::get_if<DefaultsDictionary>(&*stored);
+    if (dictionary == nullptr) {
+        return unreadable<std::map<std::string, float>>(key);
     }
     std::map<std::string, float> floats;
     for (const auto& [entryKey, entryValue] : *dictionary) {
         const auto number = asFloat(entryValue);
         if (!number) {
-            return std::nullopt;
+            return unreadable<std::map<std::string, float>>(key);
         }
         floats.emplace(entryKey, *number);
     }
@@ -74,12 +80,16 @@ DefaultsStore::floatDictionary(std::string_view key) const {
 std::optional<std::map<std::string, std::int64_t>>
 DefaultsStore::integerDictionary(std::string_view key, std::int64_t lowest,
                                  std::int64_t highest) const {
+    using Numbers = std::map<std::string, std::int64_t>;
     const auto stored = value(key);
-    const auto* dictionary = stored ? std::get_if<DefaultsDictionary>(&*stored) : nullptr;
-    if (dictionary == nullptr) {
+    if (!stored) {
         return std::nullopt;
     }
-    std::map<std::string, std::int64_t> numbers;
+    const auto* dictionary = std::get_if<DefaultsDictionary>(&*stored);
+    if (dictionary == nullptr) {
+        return unreadable<Numbers>(key);
+    }
+    Numbers numbers;
     for (const auto& [entryKey, entryValue] : *dictionary) {
         std::int64_t number = 0;
         if (const auto* integer = std::get_if<std::int64_t>(&entryValue)) {
@@ -89,10 +99,10 @@ DefaultsStore::integerDictionary(std::string_view key, std::int64_t lowest,
                    std::fabs(*real) < 1e15) {
             number = static_cast<std::int64_t>(*real);
         } else {
-            return std::nullopt;
+            return unreadable<Numbers>(key);
         }
         if (number < lowest || number > highest) {
-            return std::nullopt;
+            return unreadable<Numbers>(key);
         }
         numbers.emplace(entryKey, number);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,7 +27,8 @@ using DefaultsValue =
     std::variant<bool, std::int64_t, double, std::string, DefaultsArray, DefaultsDictionary>;
 
 // The user's stored settings. The typed reads answer "absent or of the wrong type" with none,
-// so that a malformed setting never half-loads.
+// so that a malformed setting never half-loads; a setting they cannot use is handed to
+// `keepUnreadable` first, as the next write of its key would replace it.
 class DefaultsStore {
   public:
     DefaultsStore() = default;
@@ -57,6 +59,18 @@ class DefaultsStore {
         }
         setValue(key, std::move(dictionary));
     }
+
+  protected:
+    // The stored value of `key` is there but not what its setting holds. Keeping it, where
+    // the user can find it to mend it, is the store's affair; it is called once per read.
+    virtual void keepUnreadable(std::string_view key) const = 0;
+
+  private:
+    template <typename Value>
+    std::optional<Value> unreadable(std::string_view key) const {
+        keepUnreadable(key);
+        return std::nullopt;
+    }
 };
 
 // Settings kept in memory, for tests and the demo mode.
@@ -66,8 +80,14 @@ class MemoryDefaultsStore final : public DefaultsStore {
     void setValue(std::string_view key, DefaultsValue value) override;
     // How many times anything was written, to see that a read-only path wrote nothing.
     std::size_t writeCount() const { return writes_; }
+    // The keys whose stored value a typed read could not use.
+    const std::set<std::string, std::less<>>& unreadableKeys() const { return unreadable_; }
+
+  protected:
+    void keepUnreadable(std::string_view key) const override { unreadable_.emplace(key); }
 
   private:
+    mutable std::set<std::string, std::less<>> unreadable_;
     std::map<std::string, DefaultsValue, std::less<>> values_;
     std::size_t writes_ = 0;
 };

@@ -52,10 +52,8 @@ std::string statusCodeText(OSStatus status) {
 
 AudioManagerError::AudioManagerError(Kind kind, OSStatus status, std::string serverReason)
     : kind_(kind), status_(status),
+      reason_(serverReason.empty() ? statusReason(status) : displayLine(serverReason)),
       // What failed, then why: "Could not combine the outputs: the sound server did not answer".
-      description_(filledIn(translated("Errors", "%1: %2"),
-                            {whatFailed(kind), serverReason.empty() ? statusReason(status)
-                                                                    : displayLine(serverReason)})) {
-}
+      description_(filledIn(translated("Errors", "%1: %2"), {whatFailed(kind), reason_})) {}
 
 } // namespace echomesh

@@ -19,11 +19,14 @@ class AudioManagerError : public std::exception {
     Kind kind() const { return kind_; }
     OSStatus status() const { return status_; }
     const std::string& errorDescription() const { return description_; }
+    // Only why, in words: "the sound server did not answer".
+    const std::string& reason() const { return reason_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
   private:
     Kind kind_;
     OSStatus status_;
+    std::string reason_;
     std::string description_;
 };
 

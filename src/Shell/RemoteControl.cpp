@@ -17,9 +17,14 @@ RemoteControl::~RemoteControl() {
     state_.removeObserver(observer_);
 }
 
+std::string RemoteControl::busyRefusal() const {
+    return translated("RemoteControl",
+                      state_.pendingSyncOffsets().empty() ? busyText : remakingText);
+}
+
 void RemoteControl::setSharing(bool on, Completion done) {
     if (state_.busy()) {
-        done(translated("RemoteControl", busyText));
+        done(busyRefusal());
     } else if (state_.aggregate().has_value() == on) {
         done(std::nullopt);
     } else if (on && !state_.soundServerReachable()) {
@@ -39,19 +44,18 @@ void RemoteControl::setSyncOffset(const std::string& uid, std::int64_t milliseco
         done(translated("RemoteControl", offsetRangeText));
     } else if (!known) {
         done(filledIn(translated("RemoteControl", unknownOutputText), {uid}));
-    } else if (state_.busy()) {
-        done(translated("RemoteControl", busyText));
     } else {
+        // Also while the mix is being made: the state applies it once that is done.
         state_.setSyncOffset(uid, static_cast<double>(milliseconds));
         whenOffsetsApplied(std::move(done));
     }
 }
 
 void RemoteControl::whenOffsetsApplied(Completion done) {
-    if (state_.busy()) {
-        pendingOffsets_.push_back(std::move(done));
+    if (const auto outcome = state_.busy() ? std::nullopt : offsetOutcome()) {
+        done(*outcome); // refused at once, or nothing to make anew
     } else {
-        done(offsetFailure()); // refused at once, or nothing to make anew
+        pendingOffsets_.push_back(std::move(done));
     }
 }
 
@@ -96,7 +100,7 @@ void RemoteControl::undoMeasurement(Completion done) {
 void RemoteControl::toggle(Completion done) {
     switch (AppDelegate::hotKeyChoice(state_)) {
     case AppDelegate::HotKeyChoice::nothing:
-        done(translated("RemoteControl", busyText));
+        done(busyRefusal());
         break;
     case AppDelegate::HotKeyChoice::reset:
         run(false, std::move(done));
@@ -135,9 +139,10 @@ void RemoteControl::stateChanged(AppState::Field field) {
         }
     }
     if (field == AppState::Field::busy && !state_.busy() && !pendingOffsets_.empty()) {
-        const auto failure = offsetFailure();
-        for (auto& done : std::exchange(pendingOffsets_, {})) {
-            done(failure);
+        if (const auto outcome = offsetOutcome()) {
+            for (auto& done : std::exchange(pendingOffsets_, {})) {
+                done(*outcome);
+            }
         }
     }
     if (statusObserver_) {
@@ -145,13 +150,17 @@ void RemoteControl::stateChanged(AppState::Field field) {
     }
 }
 
-std::optional<std::string> RemoteControl::offsetFailure() const {
-    const auto& mix = state_.aggregate();
-    if (!mix || mix->syncOffsetsMs == state_.syncOffsetsOf(mix->deviceUIDs)) {
-        return std::nullopt;
+std::optional<std::optional<std::string>> RemoteControl::offsetOutcome() const {
+    if (state_.pendingSyncOffsets().empty()) {
+        return std::optional<std::string>();
     }
-    return state_.errorMessage().value_or(
-        translated("RemoteControl", "The mix could not be made with the offset."));
+    if (state_.errorMessage()) {
+        return state_.errorMessage();
+    }
+    if (state_.disconnectEvent()) {
+        return translated("RemoteControl", memberGoneText);
+    }
+    return std::nullopt; // the state makes the mix anew once it is free
 }
 
 RemoteControl::Status RemoteControl::status() const {
@@ -174,6 +183,7 @@ RemoteControl::Status RemoteControl::status() const {
         status.mixMembers = state_.aggregate()->deviceUIDs;
     }
     status.syncOffsets = state_.syncOffsets();
+    status.pendingSyncOffsets = state_.pendingSyncOffsets();
     return status;
 }
 

@@ -40,6 +40,9 @@ class RemoteControl {
         std::map<std::string, std::string> outputNames;
         // Every output's sync offset that is not 0, listed or not.
         SyncOffsets syncOffsets;
+        // The offsets of mix members that the mix does not play with yet (0 for one taken
+        // back).
+        SyncOffsets pendingSyncOffsets;
 
         friend bool operator==(const Status&, const Status&) = default;
     };
@@ -47,6 +50,12 @@ class RemoteControl {
     // Why a request was not done, as the caller is told it (translated when told).
     static constexpr const char* busyText = ECHOMESH_TRANSLATABLE(
         "RemoteControl", "Echomesh is switching sharing; try again in a moment.");
+    static constexpr const char* remakingText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl",
+        "Echomesh is making the mix again for the new offset; try again in a moment.");
+    static constexpr const char* memberGoneText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "An output of the mix is gone; the offset is kept, and used when the "
+                         "mix is rebuilt.");
     static constexpr const char* tooFewText = ECHOMESH_TRANSLATABLE(
         "RemoteControl",
         "Fewer than two of the selected outputs are connected; tick at least two in the panel.");
@@ -71,8 +80,9 @@ class RemoteControl {
     // As the hot key: off when on, on with two or more connected selected outputs, otherwise
     // the panel.
     void toggle(Completion done);
-    // How late the output sounds, in ms (rounded to 5 ms); done once a mix that plays on it has
-    // been made anew with it. The output must be listed, ticked, or have an offset already.
+    // How late the output sounds, in whole ms; done once a mix that plays on it has been made
+    // anew with it, also when another change of the mix was under way. The output must be
+    // listed, ticked, or have an offset already.
     void setSyncOffset(const std::string& uid, std::int64_t milliseconds, Completion done);
     // Measures how late each output of the mix sounds, listening with the input (the default
     // one when empty); reports once the mix plays with the offsets found, or why it does not.
@@ -94,8 +104,11 @@ class RemoteControl {
     // Starts the operation and reports when `busy` falls again.
     void run(bool on, Completion done);
     void stateChanged(AppState::Field field);
-    // Why the mix does not play with the offsets as they are set, if it does not.
-    std::optional<std::string> offsetFailure() const;
+    // Whether the mix plays with the offsets as they are set (none), why it does not (a
+    // text), or whether the state is still at it (none of the two: the outer one empty).
+    std::optional<std::optional<std::string>> offsetOutcome() const;
+    // What the state is busy with, as a refusal.
+    std::string busyRefusal() const;
     // Once a measurement has ended: the report, when the mix plays with what it set.
     void measurementChanged();
     // Reports `done` once the mix is made anew with the offsets as they are set, or at once.

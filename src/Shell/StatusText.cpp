@@ -50,13 +50,20 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string offsetsText(const RemoteControl::Status& status) {
-    if (status.syncOffsets.empty()) {
+    if (status.syncOffsets.empty() && status.pendingSyncOffsets.empty()) {
         return "";
     }
+    // Every output with an offset, and every member whose offset the mix does not play yet.
+    auto shown = status.syncOffsets;
+    shown.insert(status.pendingSyncOffsets.begin(), status.pendingSyncOffsets.end());
     std::string text = translated("StatusText", "Sync offsets:") + "\n";
-    for (const auto& [uid, offset] : status.syncOffsets) {
+    for (const auto& [uid, offset] : shown) {
         text += "  " + named(status.outputNames, uid) + ": " +
-                filledIn(translated("StatusText", "%1 ms"), {std::to_string(offset)}) + "\n";
+                filledIn(translated("StatusText", "%1 ms"), {std::to_string(offset)});
+        if (status.pendingSyncOffsets.contains(uid)) {
+            text += " " + translated("StatusText", "(pending: the mix does not play with it yet)");
+        }
+        text += "\n";
     }
     return text;
 }
@@ -86,7 +93,9 @@ std::string statusText(const RemoteControl::Status& status) {
     std::string text = status.sharing ? translated("StatusText", "Sharing: on")
                                       : translated("StatusText", "Sharing: off");
     if (status.busy) {
-        text += " " + translated("StatusText", "(switching)");
+        text += " " + (status.sharing && !status.pendingSyncOffsets.empty()
+                           ? translated("StatusText", "(making the mix again for new offsets)")
+                           : translated("StatusText", "(switching)"));
     }
     text += "\n";
     if (status.sharing) {
@@ -101,7 +110,8 @@ std::string statusJson(const RemoteControl::Status& status) {
            ", \"busy\": " + (status.busy ? "true" : "false") +
            ", \"selectedOutputs\": " + jsonOutputs(status, status.selectedOutputs) +
            ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) +
-           ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) + "}\n";
+           ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) +
+           ", \"pendingSyncOffsetsMs\": " + jsonOffsets(status.pendingSyncOffsets) + "}\n";
 }
 
 std::string measurementText(const MeasurementReport& report) {

@@ -110,6 +110,9 @@ void AppState::setSyncOffsets(const SyncOffsets& changes) {
         }
     }
     if (offsets == syncOffsets_) {
+        // Asked again for what the mix does not play with yet: ask the server again, now.
+        syncOffsetsUnanswered_ = false;
+        applySyncOffsetsWhenFree();
         return;
     }
     assign(syncOffsets_, std::move(offsets), Field::syncOffsets);
@@ -147,6 +150,7 @@ void AppState::startListening() {
             (*self)->readDefaultOutput(true);
             // A default written back during a hang arrives once the server answers again.
             (*self)->finishSwitchOffIfDue();
+            (*self)->retryUnansweredSyncOffsets();
         }
     });
 }
@@ -194,6 +198,7 @@ void AppState::refresh() {
     }
     restoreLostMixIfDue();
     finishSwitchOffIfDue();
+    retryUnansweredSyncOffsets();
 }
 
 void AppState::followServerSession(std::uint32_t session) {

@@ -69,6 +69,13 @@ class AppState {
     static constexpr const char* notAnsweringDescription = ECHOMESH_TRANSLATABLE(
         "AppState",
         "The sound server is not answering; Echomesh will finish switching off when it answers");
+    // A mix that could not be made again for new offsets plays on without them.
+    static constexpr const char* offsetUnansweredDescription = ECHOMESH_TRANSLATABLE(
+        "AppState", "The new offset is not in use yet: the sound server did not answer. "
+                    "Echomesh asks again when it answers");
+    static constexpr const char* offsetFailedDescription = ECHOMESH_TRANSLATABLE(
+        "AppState", "The mix could not be made again with the new offset (%1); it plays on "
+                    "without it");
 
     // Loads the stored settings, lists the devices, starts listening for device-list changes
     // and asks for permission to post notifications.
@@ -95,6 +102,10 @@ class AppState {
     const SyncOffsets& syncOffsets() const { return syncOffsets_; }
     // The offsets of these members that are not 0.
     SyncOffsets syncOffsetsOf(const std::vector<std::string>& memberUIDs) const;
+    // The offsets the mix does not play with yet, by member UID (0 for one taken back): set
+    // while it was being made, or not answered by the sound server, which is asked again once
+    // it answers.
+    SyncOffsets pendingSyncOffsets() const;
 
     // The two fields the panel assigns itself: the welcome confirmation and the dismissal of
     // the disconnect banner.
@@ -106,12 +117,15 @@ class AppState {
 
     // The listed devices that are selected, in list order.
     std::vector<AudioDevice> connectedSelected() const;
+    // The inputs the server lists now (no monitors of outputs).
+    std::vector<AudioDevice> inputDevices() const { return mgr().allInputDevices(); }
 
     void toggle(const std::string& uid);
     void setVolume(const std::string& uid, float volume);
     void loadVolumesIntoDevices();
-    // Stores the offset on the 5 ms grid from 0 to 1000 ms; a mix playing on the device is
-    // made again with it, the new mix taking over before the old one goes.
+    // Stores the offset in whole milliseconds from 0 to 1000; a mix playing on the device is
+    // made again with it, the new mix taking over before the old one goes. Setting an offset
+    // the mix does not play with yet asks for it again.
     void setSyncOffset(const std::string& uid, double milliseconds);
     // Several offsets at once, an offset of 0 included: one new mix for all of them.
     void setSyncOffsets(const SyncOffsets& changes);
@@ -166,6 +180,8 @@ class AppState {
                                 std::optional<AudioObjectID>& madeDefault);
     // Once nothing else runs: applies offsets that changed while the mix was being made.
     void applySyncOffsetsWhenFree();
+    // Once the server answers again: asks again for offsets it did not answer.
+    void retryUnansweredSyncOffsets();
     // The record of what is ours on the server now, to undo after `previousDefaultUID`.
     void writeMixRecord(const std::string& previousDefaultUID, bool heldDefault);
     // Drops the record once nothing of ours is left on the server and the default is back.
@@ -206,6 +222,11 @@ class AppState {
     bool soundServerReachable_ = true;
     SyncOffsets syncOffsets_;
     bool syncOffsetsWaiting_ = false;
+    // The last remake for new offsets failed because the server did not answer.
+    bool syncOffsetsUnanswered_ = false;
+    // Why the last making of a mix failed, and whether the server did not answer.
+    std::string lastMakeFailure_;
+    bool lastMakeUnanswered_ = false;
 
     // The server session the last refresh saw, and the one the recorded mix was last seen in.
     std::uint32_t session_ = 0;

@@ -18,9 +18,13 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
                                       std::optional<AudioObjectID>& madeDefault) {
     writeMixRecord(previousDefaultUID, heldDefault);
     AudioObjectID device = kAudioObjectUnknown;
+    lastMakeUnanswered_ = false;
+    lastMakeFailure_.clear();
     try {
         device = mgr().createMultiOutputDevice(memberUIDs, masterUID, offsets);
     } catch (const AudioManagerError& error) {
+        lastMakeUnanswered_ = notAnswered(error);
+        lastMakeFailure_ = error.reason();
         fail(error.errorDescription());
         dropMixRecordIfUndone(true);
         co_return;
@@ -39,6 +43,8 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
     try {
         mgr().setDefaultOutputDevice(device);
     } catch (const AudioManagerError& error) {
+        lastMakeUnanswered_ = notAnswered(error);
+        lastMakeFailure_ = error.reason();
         fail(error.errorDescription());
         co_return;
     }
@@ -258,6 +264,16 @@ Task AppState::applySyncOffsets() {
     co_await makeDefaultMultiOutput(mix.deviceUIDs, mix.primaryUID, offsets, mix.originalDefaultUID,
                                     true, device);
     if (tearingDown_ || !device) {
+        // The old mix plays on; the offsets stay pending, and are asked for again once the
+        // server answers.
+        syncOffsetsUnanswered_ = lastMakeUnanswered_;
+        if (!tearingDown_ && errorMessage_ && !lastMakeFailure_.empty()) {
+            assign(errorMessage_,
+                   lastMakeUnanswered_ ? translated("AppState", offsetUnansweredDescription)
+                                       : filledIn(translated("AppState", offsetFailedDescription),
+                                                  {lastMakeFailure_}),
+                   Field::errorMessage);
+        }
         co_return;
     }
     forgetUnrecorded(*device);
@@ -288,6 +304,32 @@ SyncOffsets AppState::syncOffsetsOf(const std::vector<std::string>& memberUIDs) 
         }
     }
     return offsets;
+}
+
+SyncOffsets AppState::pendingSyncOffsets() const {
+    SyncOffsets pending;
+    if (!aggregate_) {
+        return pending;
+    }
+    const auto wanted = syncOffsetsOf(aggregate_->deviceUIDs);
+    const auto offsetIn = [](const SyncOffsets& offsets, const std::string& uid) {
+        const auto found = offsets.find(uid);
+        return found == offsets.end() ? 0U : found->second;
+    };
+    for (const auto& uid : aggregate_->deviceUIDs) {
+        if (const auto offset = offsetIn(wanted, uid);
+            offset != offsetIn(aggregate_->syncOffsetsMs, uid)) {
+            pending.emplace(uid, offset);
+        }
+    }
+    return pending;
+}
+
+void AppState::retryUnansweredSyncOffsets() {
+    if (syncOffsetsUnanswered_ && !busy_ && mgr().serverSession() != 0) {
+        syncOffsetsUnanswered_ = false;
+        applySyncOffsetsWhenFree();
+    }
 }
 
 void AppState::applySyncOffsetsWhenFree() {

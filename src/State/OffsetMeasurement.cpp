@@ -1,6 +1,8 @@
 #include "State/OffsetMeasurement.h"
 
 #include "Measurement/MeasurementSignal.h"
+#include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
 
 #include <algorithm>
 #include <coroutine>
@@ -53,14 +55,14 @@ Task OffsetMeasurement::start(std::string inputUID) {
     if (measuring()) {
         co_return;
     }
-    const auto& mix = state_.aggregate();
-    if (!mix || mix->deviceUIDs.size() < 2 || state_.disconnectEvent()) {
-        failure_ =
-            translated("OffsetMeasurement", mix ? memberGoneDescription : needsMixDescription);
+    if (auto refused = refusal(inputUID)) {
+        // What an earlier measurement found is not this one's answer.
+        results_.clear();
+        failure_ = std::move(refused);
         observers_.notify();
         co_return;
     }
-    members_ = mix->deviceUIDs;
+    members_ = state_.aggregate()->deviceUIDs;
     stopping_.reset();
     failure_.reset();
     results_.clear();
@@ -102,7 +104,8 @@ Task OffsetMeasurement::start(std::string inputUID) {
     const auto heardCount = std::count_if(results_.begin(), results_.end(),
                                           [](const auto& result) { return result.lateByMs; });
     if (heardCount < 2) {
-        end(translated("OffsetMeasurement", tooFewHeardDescription));
+        end(translated("OffsetMeasurement",
+                       heardCount == 0 ? silentInputDescription : tooFewHeardDescription));
         co_return;
     }
     SyncOffsets previous;
@@ -116,6 +119,28 @@ Task OffsetMeasurement::start(std::string inputUID) {
     // Before the end is told, so that whoever hears of it finds the mix being made anew.
     state_.setSyncOffsets(measured);
     end(std::nullopt);
+}
+
+std::optional<std::string> OffsetMeasurement::refusal(const std::string& inputUID) const {
+    const auto& mix = state_.aggregate();
+    if (!mix || mix->deviceUIDs.size() < 2 || state_.disconnectEvent()) {
+        return translated("OffsetMeasurement", mix ? memberGoneDescription : needsMixDescription);
+    }
+    if (inputUID.empty()) {
+        return std::nullopt;
+    }
+    const auto inputs = state_.inputDevices();
+    if (std::any_of(inputs.begin(), inputs.end(),
+                    [&inputUID](const AudioDevice& input) { return input.uid == inputUID; })) {
+        return std::nullopt;
+    }
+    // The sound server names an output's monitor after the output.
+    const bool monitorOfMember =
+        std::any_of(mix->deviceUIDs.begin(), mix->deviceUIDs.end(),
+                    [&inputUID](const std::string& uid) { return inputUID == uid + ".monitor"; });
+    return filledIn(translated("OffsetMeasurement",
+                               monitorOfMember ? monitorInputDescription : unknownInputDescription),
+                    {isolatedLine(inputUID)});
 }
 
 void OffsetMeasurement::cancel() {

@@ -48,6 +48,17 @@ class OffsetMeasurement {
         "OffsetMeasurement", "The measurement was cancelled; nothing was changed.");
     static constexpr const char* mixChangedDescription = ECHOMESH_TRANSLATABLE(
         "OffsetMeasurement", "The mix changed during the measurement; nothing was changed.");
+    static constexpr const char* unknownInputDescription = ECHOMESH_TRANSLATABLE(
+        "OffsetMeasurement", "There is no input called \"%1\"; the inputs are listed under "
+                             "Sync in the panel. Nothing was changed.");
+    static constexpr const char* monitorInputDescription = ECHOMESH_TRANSLATABLE(
+        "OffsetMeasurement",
+        "\"%1\" is what an output of the mix plays, not what a microphone hears; choose an "
+        "input that hears the room. Nothing was changed.");
+    static constexpr const char* silentInputDescription = ECHOMESH_TRANSLATABLE(
+        "OffsetMeasurement",
+        "No output was heard: the input may be muted, silent or not the microphone in the room. "
+        "Nothing was changed.");
     static constexpr const char* tooFewHeardDescription = ECHOMESH_TRANSLATABLE(
         "OffsetMeasurement",
         "Fewer than two outputs were heard, so there was nothing to compare; nothing was "
@@ -64,7 +75,8 @@ class OffsetMeasurement {
     // Whether players were paused for the measurement under way; when none was, a quiet room is
     // up to the user.
     bool pausedPlayers() const { return !pausedPlayers_.empty(); }
-    // The last finished measurement, per output of the mix in its order.
+    // The last finished measurement, per output of the mix in its order; empty when the last
+    // one was refused or stopped before it heard every output.
     const std::vector<OutputMeasurement>& results() const { return results_; }
     // Why the last measurement set nothing, in words.
     const std::optional<std::string>& failure() const { return failure_; }
@@ -85,6 +97,8 @@ class OffsetMeasurement {
     void removeObserver(ObserverList<>::Token token) { observers_.remove(token); }
 
   private:
+    // Why the measurement cannot start with this mix and input, in words; none when it can.
+    std::optional<std::string> refusal(const std::string& inputUID) const;
     // Ends the measurement under way: players play again, and the failure, if any, is said.
     void end(std::optional<std::string> failure);
     // Cancels when the mix's members are no longer those being measured, or one went away.

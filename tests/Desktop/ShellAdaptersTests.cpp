@@ -109,6 +109,31 @@ TEST_F(Settings, AnUnreadableFileIsKeptAsideAndTheUserToldOnce) {
     EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
+TEST_F(Settings, ASettingThatCannotBeReadIsKeptInACopyAndTheUserToldOnce) {
+    const QByteArray contents = R"({"syncOffsets": {"a": 180, "b": "late"}, "welcomeShown": true})";
+    write(contents);
+    std::vector<QString> told;
+    SettingsDefaultsStore store(QStringLiteral("settings.json"));
+    store.setProblemHandler([&told](const QString& message) { told.push_back(message); });
+    EXPECT_EQ(store.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000), std::nullopt);
+    EXPECT_EQ(store.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000), std::nullopt);
+    // The other settings are read as they are, and the next write replaces the bad value.
+    EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), true);
+    store.setIntegerDictionary(DefaultsKeys::syncOffsets, std::map<std::string, int>{{"c", 40}});
+
+    const auto kept = QDir(folder.path() + "/echomesh").entryList({"settings.json.unreadable-*"});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(folder.path() + "/echomesh/" + kept.front());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), contents);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told.front().contains("syncOffsets"));
+    EXPECT_TRUE(told.front().contains(copy.fileName()));
+    EXPECT_EQ(SettingsDefaultsStore(QStringLiteral("settings.json"))
+                  .boolValue(DefaultsKeys::welcomeShown),
+              true);
+}
+
 TEST_F(Settings, AFailedWriteIsToldOnceWithThePathAndTheProgramGoesOn) {
     // A file where the settings folder belongs: no one can write there, root included.
     QFile blocker(folder.path() + "/echomesh");

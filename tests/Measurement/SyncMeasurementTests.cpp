@@ -24,11 +24,12 @@ TEST(SyncMeasurement, TheLatestOutputSetsTheOthersWaitFromTheTakesAroundTheMedia
     ASSERT_EQ(measured.size(), 4U);
     EXPECT_DOUBLE_EQ(*measured[0].lateByMs, 0);
     EXPECT_EQ(measured[0].offsetMs, 0U);
-    // The echo is left out, the rest averaged: 130.6 after 10.1.
-    EXPECT_NEAR(*measured[1].lateByMs, 120.5, 1e-9);
-    EXPECT_EQ(measured[1].offsetMs, 120U);
-    EXPECT_NEAR(*measured[2].lateByMs, 240.4, 1e-9);
-    EXPECT_EQ(measured[2].offsetMs, 240U);
+    // The echo is left out, the rest averaged: 130.6 after 10.0 (of three near takes, the
+    // middle one).
+    EXPECT_NEAR(*measured[1].lateByMs, 120.6, 1e-9);
+    EXPECT_EQ(measured[1].offsetMs, 121U);
+    EXPECT_NEAR(*measured[2].lateByMs, 240.5, 1e-9);
+    EXPECT_EQ(measured[2].offsetMs, 241U);
     EXPECT_EQ(measured[3].lateByMs, std::nullopt);
     EXPECT_EQ(measured[3].offsetMs, 35U);
     EXPECT_EQ(measured[3].confidence, 0);
@@ -41,8 +42,21 @@ TEST(SyncMeasurement, TakesAPeriodApartAreEvenedOut) {
     const auto measured = measuredSyncOffsets({{"near", takes({63.5, 68.8, 63.5, 68.8, 68.8})},
                                                {"far", takes({261.6, 262.0, 261.2, 262.4, 261.8})}},
                                               {});
-    EXPECT_NEAR(*measured[1].lateByMs, 261.8 - 66.68, 1e-9);
+    EXPECT_NEAR(*measured[1].lateByMs, 261.8 - (63.5 + 68.8 + 68.8) / 3, 1e-9);
     EXPECT_EQ(measured[1].offsetMs, 195U);
+}
+
+TEST(SyncMeasurement, ATakeThatABusyMachineMadeEarlyOrLateDoesNotPullTheResult) {
+    // One take of five glitched by 2 to 15 ms, on either side: the result stays within a
+    // fraction of a millisecond of the others.
+    for (const double glitch : {-15.0, -6.0, -2.0, 2.0, 6.0, 15.0}) {
+        const auto measured =
+            measuredSyncOffsets({{"near", takes({20.0, 20.2, 19.8, 20.0, 20.0})},
+                                 {"far", takes({200.0, 200.2 + glitch, 199.8, 200.1, 199.9})}},
+                                {});
+        EXPECT_NEAR(*measured[1].lateByMs, 180.0, 0.2) << glitch;
+        EXPECT_EQ(measured[1].offsetMs, 180U) << glitch;
+    }
 }
 
 TEST(SyncMeasurement, WithFewerThanTwoOutputsHeardEveryOffsetStays) {

@@ -8,13 +8,17 @@
 namespace echomesh {
 namespace {
 
-TEST(SyncOffset, LiesOnTheFiveMillisecondGridUpToOneSecond) {
+TEST(SyncOffset, IsTheNearestWholeMillisecondUpToOneSecond) {
     const std::pair<double, std::uint32_t> cases[] = {
         {0, 0},
-        {2.4, 0},
-        {2.5, 5},
-        {183, 185},
-        {182.4, 180},
+        {0.4, 0},
+        {2, 2},
+        {2.5, 3},
+        {7, 7},
+        {183, 183},
+        {182.4, 182},
+        {998, 998},
+        {999.6, 1000},
         {1000, 1000},
         {1003, 1000},
         {1e12, 1000},

@@ -12,6 +12,7 @@ TEST(DefaultsStore, TypedReadsSayAbsentOrWrongTypeWithNone) {
     EXPECT_EQ(store.boolValue(DefaultsKeys::welcomeShown), std::nullopt);
     EXPECT_EQ(store.stringArray(DefaultsKeys::selectedUIDs), std::nullopt);
     EXPECT_EQ(store.floatDictionary(DefaultsKeys::deviceVolumes), std::nullopt);
+    EXPECT_TRUE(store.unreadableKeys().empty()); // absent is no fault
 
     store.setValue(DefaultsKeys::welcomeShown, std::string("true"));
     store.setValue(DefaultsKeys::selectedUIDs, DefaultsArray{std::string("a"), std::int64_t{3}});
@@ -39,6 +40,7 @@ TEST(DefaultsStore, VolumesLoadWholeOrNotAtAll) {
                        DefaultsDictionary{{"a", 0.5}, {"b", testCase.odd}});
         const auto volumes = store.floatDictionary(DefaultsKeys::deviceVolumes);
         EXPECT_EQ(volumes.has_value(), testCase.loads);
+        EXPECT_EQ(store.unreadableKeys().contains(DefaultsKeys::deviceVolumes), !testCase.loads);
         if (volumes) {
             EXPECT_EQ(volumes->size(), 2U);
             EXPECT_EQ(volumes->at("a"), 0.5F);
@@ -65,6 +67,8 @@ TEST(DefaultsStore, OffsetsLoadWholeOrNotAtAll) {
                        DefaultsDictionary{{"a", std::int64_t{5}}, {"b", testCase.odd}});
         const auto offsets = store.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000);
         EXPECT_EQ(offsets.has_value(), testCase.loads);
+        // What is not loaded is handed over to be kept: the next write replaces it.
+        EXPECT_EQ(store.unreadableKeys().contains(DefaultsKeys::syncOffsets), !testCase.loads);
         if (offsets) {
             EXPECT_EQ(offsets->at("a"), 5);
         }

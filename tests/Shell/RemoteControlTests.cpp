@@ -14,6 +14,7 @@ class RemoteControlTest : public ThreeOutputsTest {
   protected:
     void SetUp() override {
         ThreeOutputsTest::SetUp();
+        hardware.addDevice(SimulatedAudioHardware::inputOnlyDevice("usb_microphone", "Mic"));
         start();
     }
 
@@ -130,7 +131,7 @@ TEST_F(RemoteControlTest, AnOffsetReportsOnceTheMixPlaysWithIt) {
     // Without a mix it is only kept.
     control->setSyncOffset("bt", 183, record());
     EXPECT_THAT(outcomes, ElementsAre("done"));
-    EXPECT_EQ(control->status().syncOffsets, (SyncOffsets{{"bt", 185}}));
+    EXPECT_EQ(control->status().syncOffsets, (SyncOffsets{{"bt", 183}}));
 
     select({"usb", "bt"});
     state->fuse();
@@ -141,12 +142,15 @@ TEST_F(RemoteControlTest, AnOffsetReportsOnceTheMixPlaysWithIt) {
     EXPECT_THAT(outcomes, ElementsAre("done", "done"));
     EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 200}}));
 
-    // A mix that cannot be made anew says why.
+    // A mix that cannot be made anew says so, and why.
     hardware.failFunction(Function::createAggregateDevice, kAudioHardwareIllegalOperationError);
     control->setSyncOffset("usb", 50, record());
     loop.runUntilIdle();
     ASSERT_EQ(outcomes.size(), 3U);
-    EXPECT_THAT(outcomes[2], ::testing::HasSubstr("Could not combine the outputs"));
+    EXPECT_EQ(outcomes[2], "The mix could not be made again with the new offset (the sound "
+                           "server refused the request); it plays on without it");
+    EXPECT_EQ(control->status().pendingSyncOffsets, (SyncOffsets{{"usb", 50}}));
+    hardware.clearFailures();
 
     // Outputs nobody knows and offsets out of range are refused, and change nothing.
     outcomes.clear();
@@ -157,6 +161,57 @@ TEST_F(RemoteControlTest, AnOffsetReportsOnceTheMixPlaysWithIt) {
                 ElementsAre("No output has the UID \"nobody\"; echomesh --status lists them.",
                             RemoteControl::offsetRangeText, RemoteControl::offsetRangeText));
     EXPECT_EQ(state->syncOffsets().at("bt"), 200U);
+}
+
+TEST_F(RemoteControlTest, OffsetsInQuickSuccessionAreAllTakenAndReportWhenTheMixPlaysThem) {
+    select({"usb", "bt"});
+    state->fuse();
+    loop.runUntilIdle();
+    control->setSyncOffset("bt", 180, record());
+    // While the mix is made anew for the first, the others wait for it; nobody is refused.
+    control->setSyncOffset("bt", 190, record());
+    control->setSyncOffset("usb", 7, record());
+    EXPECT_EQ(control->status().pendingSyncOffsets, (SyncOffsets{{"bt", 190}, {"usb", 7}}));
+    control->setSharing(false, record());
+    EXPECT_EQ(outcomes.back(), RemoteControl::remakingText);
+    outcomes.clear();
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done", "done", "done"));
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 190}, {"usb", 7}}));
+    EXPECT_TRUE(control->status().pendingSyncOffsets.empty());
+}
+
+TEST_F(RemoteControlTest, AnOffsetTheServerDidNotAnswerStaysPendingAndIsAppliedWhenItAnswers) {
+    select({"usb", "bt"});
+    state->fuse();
+    loop.runUntilIdle();
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareNotRunningError);
+    control->setSyncOffset("bt", 180, record());
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre(std::string(AppState::offsetUnansweredDescription)));
+    // Kept, and said to be pending: the mix plays without it.
+    EXPECT_EQ(control->status().syncOffsets, (SyncOffsets{{"bt", 180}}));
+    EXPECT_EQ(control->status().pendingSyncOffsets, (SyncOffsets{{"bt", 180}}));
+    EXPECT_TRUE(state->aggregate()->syncOffsetsMs.empty());
+
+    // The server answers again: the mix is made with it, without being asked.
+    hardware.clearFailures();
+    hardware.reportDeviceListChange();
+    loop.runUntilIdle();
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 180}}));
+    EXPECT_TRUE(control->status().pendingSyncOffsets.empty());
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+
+    // Asking again for a value the mix does not play yet asks the server again, at once.
+    hardware.failFunction(Function::createAggregateDevice, kAudioHardwareNotRunningError);
+    control->setSyncOffset("bt", 200, record());
+    loop.runUntilIdle();
+    hardware.clearFailures();
+    outcomes.clear();
+    control->setSyncOffset("bt", 200, record());
+    loop.runUntilIdle();
+    EXPECT_THAT(outcomes, ElementsAre("done"));
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{"bt", 200}}));
 }
 
 TEST_F(RemoteControlTest, StatusNamesTheTickedOutputsAndTheMix) {

@@ -46,9 +46,29 @@ TEST(StatusText, IsValidJsonWhateverTheNames) {
               "{\"uid\": \"gone\", \"name\": null}], \"mixMembers\": ["
               "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
               "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}], "
-              "\"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}}\n");
+              "\"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}, "
+              "\"pendingSyncOffsetsMs\": {}}\n");
     EXPECT_EQ(statusJson({}), "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], "
-                              "\"mixMembers\": [], \"syncOffsetsMs\": {}}\n");
+                              "\"mixMembers\": [], \"syncOffsetsMs\": {}, "
+                              "\"pendingSyncOffsetsMs\": {}}\n");
+}
+
+TEST(StatusText, SaysWhichOffsetsTheMixDoesNotPlayWithYet) {
+    auto status = sharingStatus();
+    status.syncOffsets = {{"bt", 180}};
+    status.pendingSyncOffsets = {{"bt", 180}, {"usb", 0}};
+    const auto text = statusText(status);
+    EXPECT_NE(text.find("Tom's \"Buds\"\\\\\\n (bt): 180 ms (pending: the mix does not play with "
+                        "it yet)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("USB DAC (usb): 0 ms (pending"), std::string::npos) << text;
+    EXPECT_NE(statusJson(status).find("\"pendingSyncOffsetsMs\": {\"bt\": 180, \"usb\": 0}"),
+              std::string::npos);
+    // Busy making the mix again for them: said as such, not as switching sharing.
+    status.busy = true;
+    EXPECT_EQ(statusText(status).substr(0, statusText(status).find('\n')),
+              "Sharing: on (making the mix again for new offsets)");
 }
 
 TEST(StatusText, AMeasurementAsLinesAndAsJson) {

@@ -16,19 +16,22 @@ class SyncOffsets : public ThreeOutputsTest {
     }
 };
 
-TEST_F(SyncOffsets, AreKeptOnTheGridAndGoWithEveryMix) {
+TEST_F(SyncOffsets, AreKeptAsGivenAndGoWithEveryMix) {
     auto& appState = makeState();
     appState.setSyncOffset("bt", 183);
     appState.setSyncOffset("usb", 40);
     appState.setSyncOffset("usb", 0);
-    appState.setSyncOffset("hdmi", 5000);
-    EXPECT_EQ(appState.syncOffsets(), (echomesh::SyncOffsets{{"bt", 185}, {"hdmi", 1000}}));
-    EXPECT_EQ(storedOffsets(), (std::map<std::string, std::int64_t>{{"bt", 185}, {"hdmi", 1000}}));
+    appState.setSyncOffset("builtin", 2);
+    appState.setSyncOffset("hdmi", 998);
+    const echomesh::SyncOffsets expected{{"bt", 183}, {"builtin", 2}, {"hdmi", 998}};
+    EXPECT_EQ(appState.syncOffsets(), expected);
+    EXPECT_EQ(storedOffsets(),
+              (std::map<std::string, std::int64_t>(expected.begin(), expected.end())));
 
     // The same value again writes nothing and tells nobody.
     const auto writes = defaults.writeCount();
     journal.clear();
-    appState.setSyncOffset("bt", 185);
+    appState.setSyncOffset("bt", 183);
     EXPECT_EQ(defaults.writeCount(), writes);
     EXPECT_THAT(journal, IsEmpty());
 
@@ -40,15 +43,17 @@ TEST_F(SyncOffsets, AreKeptOnTheGridAndGoWithEveryMix) {
     hardware.clearCalls();
     next.fuse();
     loop.runUntilIdle();
-    EXPECT_THAT(audioChanges(), ElementsAre("create [builtin, bt+185] master builtin",
+    EXPECT_THAT(audioChanges(), ElementsAre("create [builtin+2, bt+183] master builtin",
                                             "default " + uidOf(hardware.deviceIDs().back())));
-    EXPECT_EQ(next.aggregate()->syncOffsetsMs, (echomesh::SyncOffsets{{"bt", 185}}));
+    EXPECT_EQ(next.aggregate()->syncOffsetsMs,
+              (echomesh::SyncOffsets{{"bt", 183}, {"builtin", 2}}));
 }
 
-TEST_F(SyncOffsets, AStoredListWithOneBadValueIsNotReadAtAll) {
+TEST_F(SyncOffsets, AStoredListWithOneBadValueIsNotReadAtAllButKept) {
     defaults.setValue(DefaultsKeys::syncOffsets,
                       DefaultsDictionary{{"bt", std::int64_t{180}}, {"usb", std::string("late")}});
     EXPECT_THAT(makeState().syncOffsets(), IsEmpty());
+    EXPECT_TRUE(defaults.unreadableKeys().contains(DefaultsKeys::syncOffsets));
     defaults.setValue(DefaultsKeys::syncOffsets,
                       DefaultsDictionary{{"bt", std::int64_t{180}}, {"usb", std::int64_t{1200}}});
     EXPECT_THAT(makeState().syncOffsets(), IsEmpty());

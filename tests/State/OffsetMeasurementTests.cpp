@@ -34,6 +34,7 @@ class Measurement : public ThreeOutputsTest {
   protected:
     void SetUp() override {
         ThreeOutputsTest::SetUp();
+        hardware.addDevice(SimulatedAudioHardware::inputOnlyDevice("usb_microphone", "Mic"));
         room.place("builtin", 12);
         room.place("usb", 42);
         room.place("bt", 192);
@@ -208,6 +209,42 @@ TEST_F(Measurement, NeedsAWholeMixOfTwoOrMoreOutputs) {
     EXPECT_EQ(measurement->failure(), OffsetMeasurement::needsMixDescription);
     EXPECT_THAT(room.requests(), IsEmpty());
     EXPECT_THAT(players.log, IsEmpty());
+}
+
+TEST_F(Measurement, ARefusalAnswersForItselfAtOnceAndNamesTheInput) {
+    measurement->start();
+    loop.runUntilIdle();
+    ASSERT_FALSE(measurement->results().empty());
+    const auto takes = room.requests().size();
+
+    const std::pair<const char*, std::string> refused[] = {
+        {"headset_mic",
+         "There is no input called \"\u2068headset_mic\u2069\"; the inputs are listed under "
+         "Sync in the panel. Nothing was changed."},
+        {"bt.monitor", "\"\u2068bt.monitor\u2069\" is what an output of the mix plays, not what a "
+                       "microphone hears; choose an input that hears the room. Nothing was "
+                       "changed."},
+    };
+    for (const auto& [input, failure] : refused) {
+        SCOPED_TRACE(input);
+        measurement->start(input);
+        // Refused before anything plays or waits, and the last measurement's results are not
+        // this one's.
+        EXPECT_FALSE(measurement->measuring());
+        EXPECT_EQ(measurement->failure(), failure);
+        EXPECT_THAT(measurement->results(), IsEmpty());
+        EXPECT_EQ(room.requests().size(), takes);
+        EXPECT_THAT(players.log, ElementsAre("pause 1", "play 1"));
+    }
+}
+
+TEST_F(Measurement, AnInputThatHearsNothingIsNamedAsTheLikelyCause) {
+    SimulatedRoom quiet{loop};
+    OffsetMeasurement deaf(*state, quiet, players);
+    deaf.start("usb_microphone");
+    loop.runUntilIdle();
+    EXPECT_EQ(deaf.failure(), OffsetMeasurement::silentInputDescription);
+    EXPECT_THAT(state->syncOffsets(), IsEmpty());
 }
 
 TEST_F(Measurement, EndingMidwayLetsThePlayersPlayAgain) {
