@@ -2,11 +2,17 @@
 
 #include "Runtime/ProgramLog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace echomesh {
 
@@ -59,13 +65,40 @@ std::filesystem::path FileMixRecordStore::defaultPath() {
 }
 
 std::optional<MixRecord> FileMixRecordStore::load() const {
-    std::ifstream file(path_);
-    if (!file) {
+    // No link is followed, and a FIFO or a device opens without waiting for a writer.
+    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ELOOP) {
+            moveAside("it is a symbolic link");
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+            logLine("could not read " + path_.string() + ": " + std::strerror(errno));
+        }
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string text;
+    bool readable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                    static_cast<std::size_t>(status.st_size) <= largestRecord;
+    const bool regular = S_ISREG(status.st_mode);
+    if (readable) {
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0 &&
+               text.size() + static_cast<std::size_t>(count) <= largestRecord) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+        // Grown meanwhile past what a record can be: the same as a large one.
+        readable = count == 0;
+    }
+    ::close(descriptor);
+    if (!readable) {
+        moveAside(regular ? "it is larger than a record can be" : "it is not a regular file");
         return std::nullopt;
     }
     MixRecord record;
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         const auto tab = line.find('\t');
         if (tab == std::string::npos) {
             continue;
@@ -83,6 +116,20 @@ std::optional<MixRecord> FileMixRecordStore::load() const {
     return record;
 }
 
+void FileMixRecordStore::moveAside(const std::string& why) const {
+    auto aside = path_;
+    aside += ".unreadable-" + std::to_string(::time(nullptr));
+    // rename() moves a link itself, not what it leads to.
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        logLine("the mix record " + path_.string() + " was not read, as " + why +
+                "; it is kept as " + aside.string());
+    } else {
+        logLine("the mix record " + path_.string() + " was not read, as " + why +
+                ", and could not be moved aside (" + std::strerror(errno) +
+                "); a crash would leave the mix behind");
+    }
+}
+
 void FileMixRecordStore::save(const MixRecord& record) {
     std::ostringstream text;
     text << "previous-default\t" << escaped(record.previousDefaultUID) << "\n";
@@ -90,28 +137,52 @@ void FileMixRecordStore::save(const MixRecord& record) {
         text << "device\t" << escaped(uid) << "\n";
     }
     text << "held-default\t" << (record.heldDefault ? "1" : "0") << "\n";
+    const auto contents = text.str();
     std::error_code error;
     std::filesystem::create_directories(path_.parent_path(), error);
     auto aside = path_;
     aside += ".new";
-    {
-        std::ofstream file(aside, std::ios::trunc);
-        file << text.str();
-        file.flush();
-        if (!file) {
-            logLine("could not write " + aside.string() + "; a crash now would leave the mix");
-            return;
+    const auto failed = [this](const std::string& what) {
+        if (!std::exchange(saidWriteFailure_, true)) {
+            logLine("could not write " + what + " (" + std::strerror(errno) +
+                    "); a crash now would leave the mix behind");
         }
+    };
+    // Whatever is there (a file from a run that died, a link) goes, and the file is made anew.
+    ::unlink(aside.c_str());
+    const int descriptor =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        failed(aside.string());
+        return;
     }
-    std::filesystem::rename(aside, path_, error);
-    if (error) {
-        logLine("could not write " + path_.string() + ": " + error.message());
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const auto count =
+            ::write(descriptor, contents.data() + written, contents.size() - written);
+        if (count <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(count);
     }
+    const bool complete = written == contents.size() && ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    if (!complete) {
+        failed(aside.string());
+        ::unlink(aside.c_str());
+        return;
+    }
+    if (::rename(aside.c_str(), path_.c_str()) != 0) {
+        failed(path_.string());
+        ::unlink(aside.c_str());
+        return;
+    }
+    saidWriteFailure_ = false;
 }
 
 void FileMixRecordStore::clear() {
-    std::error_code error;
-    std::filesystem::remove(path_, error);
+    // Only the record itself: a directory put in its place is no record.
+    ::unlink(path_.c_str());
 }
 
 } // namespace echomesh

@@ -166,6 +166,25 @@ TEST_P(MultiOutput, StagesWhoseMixIsGoneAreUnloadedAtTheNextStart) {
     }));
 }
 
+TEST_P(MultiOutput, ASinkOfTheUsersThatCarriesOurMarksIsLeftAlone) {
+    // A null sink that says it is a stage of a mix that is gone, and one that says it is a mix.
+    server->pactl({"load-module", "module-null-sink", "sink_name=mine_marked_stage",
+                   "sink_properties=echomesh.sync-stage-of=com.echomesh.multioutput.gone"});
+    server->pactl({"load-module", "module-null-sink", "sink_name=com.echomesh.multioutput.mine",
+                   "sink_properties=echomesh.multioutput=1"});
+    manager.reset();
+    hardware.reset();
+    connect();
+    ASSERT_TRUE(runUntil(
+        [&] { return manager->deviceIDForUID("com.echomesh.multioutput.mine").has_value(); }));
+    manager->destroyLeftoverMultiOutputDevices({});
+    // Time for the stage cleanup to have looked at it, as it does at every start.
+    server->pactl({"list", "short", "modules"});
+    const auto sinks = server->pactl({"list", "short", "sinks"});
+    EXPECT_THAT(sinks, HasSubstr("mine_marked_stage"));
+    EXPECT_THAT(sinks, HasSubstr("com.echomesh.multioutput.mine"));
+}
+
 TEST_P(MultiOutput, AMemberUnloadedWhileSharingRaisesTheDisconnectEvent) {
     MemoryDefaultsStore defaults;
     RecordingSystemNotifier notifier;

@@ -1,9 +1,12 @@
 #include "State/AppStateFixture.h"
 #include "State/LeftoverMix.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 
@@ -35,6 +38,75 @@ TEST(FileMixRecordStore, KeepsWhatItWasGivenWhateverTheNames) {
     ::setenv("XDG_STATE_HOME", "/somewhere/state", 1);
     EXPECT_EQ(FileMixRecordStore::defaultPath(), "/somewhere/state/echomesh/mix-record");
     ::unsetenv("XDG_STATE_HOME");
+}
+
+TEST(FileMixRecordStore, ReadsAndWritesWhatIsAtItsPathAsUntrusted) {
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("echomesh-untrusted-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const auto path = folder / "mix-record";
+    const auto victim = folder / "victim";
+    const echomesh::MixRecord record{"builtin", {"com.echomesh.multioutput.1"}, true};
+    const auto asideCount = [&folder] {
+        return std::count_if(
+            std::filesystem::directory_iterator(folder), {}, [](const auto& entry) {
+                return entry.path().filename().string().starts_with("mix-record.unreadable-");
+            });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        // Would hang the start, waiting for a writer.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        // Would read without end.
+        {"a link to an endless device",
+         [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a link to a file", [&] { std::filesystem::create_symlink(victim, path); }},
+        // Would turn crash protection off: nothing could be written.
+        {"a directory", [&] { std::filesystem::create_directories(path / "inside"); }},
+        {"a file larger than a record",
+         [&] {
+             std::ofstream big(path);
+             big << std::string(FileMixRecordStore::largestRecord + 1, 'x');
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(victim) << "the user's own file\n";
+        testCase.place();
+        FileMixRecordStore store(path);
+        EXPECT_EQ(store.load(), std::nullopt);
+        // Moved aside, once: the next load finds nothing, and a record can be written.
+        EXPECT_EQ(asideCount(), 1);
+        EXPECT_EQ(store.load(), std::nullopt);
+        store.save(record);
+        EXPECT_EQ(store.load(), record);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        std::ifstream kept(victim);
+        std::string line;
+        std::getline(kept, line);
+        EXPECT_EQ(line, "the user's own file");
+    }
+
+    // A link where the record is written aside is not followed: the file it leads to stays.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(victim) << "the user's own file\n";
+    std::filesystem::create_symlink(victim, folder / "mix-record.new");
+    FileMixRecordStore store(path);
+    store.save(record);
+    EXPECT_EQ(store.load(), record);
+    std::ifstream kept(victim);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "the user's own file");
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(folder / "mix-record.new")));
+    std::filesystem::remove_all(folder);
 }
 
 class MixRecord : public ThreeOutputsTest {
@@ -169,6 +241,29 @@ TEST_F(MixRecord, AtStartOnlyADefaultThatWasOursGoesBack) {
     undoLeftoverMix(manager, mixRecords);
     EXPECT_EQ(hardware.defaultOutput(), headphones);
     EXPECT_EQ(mixRecords.load(), std::nullopt);
+}
+
+TEST_F(MixRecord, ARecordThatNamesNoDeviceOfOursChangesNothingAndIsDropped) {
+    makeState();
+    const auto headphones = *hardware.deviceWithUID("bt");
+    hardware.makeDefaultOutput(headphones);
+    // Names of the user's own outputs, listed or not, with or without the default held.
+    const echomesh::MixRecord records[] = {
+        {"builtin", {"usb"}, true},
+        {"builtin", {"usb", "bt"}, true},
+        {"builtin", {}, true},
+        {"builtin", {"usb"}, false},
+    };
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.deviceUIDs.size());
+        mixRecords.save(record);
+        for (int start = 0; start < 2; ++start) {
+            undoLeftoverMix(manager, mixRecords);
+            EXPECT_EQ(hardware.defaultOutput(), headphones);
+            EXPECT_NE(hardware.deviceWithUID("usb"), std::nullopt);
+            EXPECT_EQ(mixRecords.load(), std::nullopt);
+        }
+    }
 }
 
 TEST_F(MixRecord, ADeviceOfOursThatNoOperationOwnsGoesWhenItAppears) {

@@ -94,6 +94,7 @@ void replyWithModuleInfo(pa_context* context, const pa_module_info* info, int eo
     const std::lock_guard lock(reply.mutex);
     if (info != nullptr) {
         reply.moduleName = info->name != nullptr ? info->name : "";
+        reply.moduleArgument = info->argument != nullptr ? info->argument : "";
         reply.succeeded = true;
     } else if (eol < 0) {
         reply.error = pa_context_errno(context);

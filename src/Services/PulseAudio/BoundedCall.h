@@ -25,6 +25,7 @@ struct CallReply {
     // A loaded module's index.
     std::uint32_t index = PA_INVALID_INDEX;
     std::string moduleName;
+    std::string moduleArgument;
     // The sink asked for, and the module that must own it.
     std::optional<CachedDevice> sink;
     std::uint32_t wantedModule = PA_INVALID_INDEX;

@@ -342,7 +342,7 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     if (!sink->isSink || sink->ownerModule == PA_INVALID_INDEX) {
         return kAudioHardwareIllegalOperationError;
     }
-    // Only what the combine module made may be unloaded through here.
+    // Only what the combine module made for us may be unloaded through here.
     const auto module = std::make_shared<CallReply>();
     if (const auto status = connection_->call(
             [index = sink->ownerModule](pa_context* context, void* userdata) {
@@ -352,7 +352,7 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
         status != noErr) {
         return status;
     }
-    if (module->moduleName != combineModuleName) {
+    if (!isOurCombineModule(module->moduleName, module->moduleArgument)) {
         return kAudioHardwareIllegalOperationError;
     }
     const auto unloaded = std::make_shared<CallReply>();

@@ -150,7 +150,18 @@ void ServerMirror::unloadOrphanedDelayStages(pa_context* context) {
     }
     for (const auto module : cache_.orphanedDelayStageModules(making)) {
         if (module != PA_INVALID_INDEX) {
-            dropOperationReference(pa_context_unload_module(context, module, nullptr, nullptr));
+            // A sink with our mark is a stage of ours only when we loaded its module.
+            dropOperationReference(pa_context_get_module_info(
+                context, module,
+                [](pa_context* answered, const pa_module_info* info, int, void*) {
+                    if (info != nullptr && info->name != nullptr &&
+                        isOurDelayStageModule(info->name,
+                                              info->argument != nullptr ? info->argument : "")) {
+                        dropOperationReference(
+                            pa_context_unload_module(answered, info->index, nullptr, nullptr));
+                    }
+                },
+                nullptr));
         }
     }
 }

@@ -205,6 +205,16 @@ std::optional<std::string> delayStageArguments(std::string_view stageName,
            std::string(delayStageMemberPropertyKey) + "=" + std::string(memberName) + "\"";
 }
 
+bool isOurCombineModule(std::string_view moduleName, std::string_view arguments) {
+    return moduleName == combineModuleName &&
+           contains(arguments, std::string(multiOutputPropertyKey) + "=1");
+}
+
+bool isOurDelayStageModule(std::string_view moduleName, std::string_view arguments) {
+    return moduleName == delayStageModuleName && contains(arguments, "label=delay_5s") &&
+           contains(arguments, std::string(delayStagePropertyKey) + "=");
+}
+
 std::string delayStageOwner(const SoundServerProperties& properties) {
     return std::string(property(properties, delayStagePropertyKey));
 }

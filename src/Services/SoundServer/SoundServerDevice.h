@@ -84,6 +84,12 @@ std::optional<std::string> delayStageArguments(std::string_view stageName,
                                                std::string_view combinedName,
                                                std::uint32_t delayMs);
 
+// Whether a module the server lists is one this program loads: the combine module, or the
+// delay stage's, by its name and with our marks in its arguments. A sink that only carries our
+// marks is not ours: anyone can give a sink a property.
+bool isOurCombineModule(std::string_view moduleName, std::string_view arguments);
+bool isOurDelayStageModule(std::string_view moduleName, std::string_view arguments);
+
 // The combined sink a delay stage serves, from its properties; empty for any other sink.
 std::string delayStageOwner(const SoundServerProperties& properties);
 // The member a delay stage plays into, from its properties.

@@ -187,6 +187,39 @@ TEST(DelayStage, HoldsOneMemberBackByItsWaitAndNamesItsMix) {
               std::string::npos);
 }
 
+TEST(OurModules, AreKnownByTheModuleAndTheMarksInItsArguments) {
+    const auto combined = *combineModuleArguments(
+        CombineModuleDialect::of(SoundServerIdentity::fromServerInfo("pulseaudio", "16.1")),
+        "com.echomesh.multioutput.X", "Mix", {"a", "b"}, 48000, 100);
+    const auto stage = *delayStageArguments("com.echomesh.multioutput.X.sync-1", "a",
+                                            "com.echomesh.multioutput.X", 100);
+    const struct {
+        const char* name;
+        std::string_view module;
+        std::string arguments;
+        bool combine;
+        bool delayStage;
+    } cases[] = {
+        {"our mix", "module-combine-sink", combined, true, false},
+        {"our stage", "module-ladspa-sink", stage, false, true},
+        // A sink of the user's that carries a mark of ours.
+        {"marked null sink", "module-null-sink",
+         "sink_name=mine sink_properties=\"echomesh.sync-stage-of=x echomesh.multioutput=1\"",
+         false, false},
+        {"unmarked combine", "module-combine-sink", "sink_name=x slaves=a,b", false, false},
+        {"other ladspa plugin", "module-ladspa-sink",
+         "sink_name=eq sink_master=a plugin=mbeq label=mbeq_1197 "
+         "sink_properties=\"echomesh.sync-stage-of=x\"",
+         false, false},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(isOurCombineModule(testCase.module, testCase.arguments), testCase.combine)
+            << testCase.name;
+        EXPECT_EQ(isOurDelayStageModule(testCase.module, testCase.arguments), testCase.delayStage)
+            << testCase.name;
+    }
+}
+
 TEST(DelayStage, IsKnownByItsMarks) {
     EXPECT_EQ(delayStageOwner({{"echomesh.sync-stage-of", "mix"}}), "mix");
     EXPECT_EQ(delayStageOwner({{"device.description", "Speakers"}}), "");
