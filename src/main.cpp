@@ -189,6 +189,21 @@ int main(int argc, char** argv) {
             "--measure-sync).")));
         return 2;
     }
+    // "--offset UID -1" reads to the parser as an option "-1": say what an offset is.
+    const auto unknown = parser.unknownOptionNames();
+    if (parser.isSet(offset) && parser.positionalArguments().isEmpty() && !unknown.isEmpty()) {
+        bool number = false;
+        unknown.front().toLongLong(&number);
+        if (number) {
+            printError(commandLineText(
+                echomesh::translated("RemoteControl", echomesh::RemoteControl::offsetRangeText)));
+            return 2;
+        }
+    }
+    if (requests == 1 && !unknown.isEmpty()) {
+        printError(parser.errorText());
+        return 2;
+    }
     if (parser.positionalArguments().size() != (parser.isSet(offset) ? 1 : 0)) {
         printError(commandLineText(echomesh::translated(
             "CommandLine", "--offset takes an output's UID and then its offset in milliseconds, "

@@ -72,12 +72,24 @@
         <source>Give back the offsets from before the measurement</source>
         <translation>Die Versätze von vor der Messung wiederherstellen</translation>
     </message>
+    <message>
+        <source>Not in use yet: the mix plays without this offset.</source>
+        <translation>Noch nicht in Gebrauch: Der Mix spielt ohne diesen Versatz.</translation>
+    </message>
 </context>
 <context>
     <name>AppState</name>
     <message>
         <source>The sound server is not answering; Echomesh will finish switching off when it answers</source>
         <translation>Der Soundserver antwortet nicht; Echomesh schaltet das Teilen aus, sobald er wieder antwortet</translation>
+    </message>
+    <message>
+        <source>The new offset is not in use yet: the sound server did not answer. Echomesh asks again when it answers</source>
+        <translation>Der neue Versatz ist noch nicht in Gebrauch: Der Soundserver hat nicht geantwortet. Echomesh fragt erneut, sobald er antwortet</translation>
+    </message>
+    <message>
+        <source>The mix could not be made again with the new offset (%1); it plays on without it</source>
+        <translation>Der Mix konnte nicht mit dem neuen Versatz neu erstellt werden (%1); er spielt ohne ihn weiter</translation>
     </message>
 </context>
 <context>
@@ -227,6 +239,14 @@
     <message>
         <source>give one of --toggle, --share, --show, --status, --offset, --measure-sync and --undo-measure-sync (--json only with --status or --measure-sync, --input only with --measure-sync).</source>
         <translation>geben Sie eine der Optionen --toggle, --share, --show, --status, --offset, --measure-sync und --undo-measure-sync an (--json nur mit --status oder --measure-sync, --input nur mit --measure-sync).</translation>
+    </message>
+    <message>
+        <source>Echomesh ended before it answered; what it was doing is not done.</source>
+        <translation>Echomesh wurde beendet, bevor es geantwortet hat; was es tat, ist nicht erledigt.</translation>
+    </message>
+    <message>
+        <source>Echomesh did not answer (%1).</source>
+        <translation>Echomesh hat nicht geantwortet (%1).</translation>
     </message>
 </context>
 <context>
@@ -530,6 +550,18 @@
         <source>An output of the mix is gone; rebuild the mix, then measure.</source>
         <translation>Ein Ausgang des Mixes ist fort; bauen Sie den Mix neu auf und messen Sie dann.</translation>
     </message>
+    <message>
+        <source>There is no input called &quot;%1&quot;; the inputs are listed under Sync in the panel. Nothing was changed.</source>
+        <translation>Es gibt keinen Eingang namens „%1“; die Eingänge stehen im Bedienfeld unter „Sync“. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is what an output of the mix plays, not what a microphone hears; choose an input that hears the room. Nothing was changed.</source>
+        <translation>„%1“ ist, was ein Ausgang des Mixes spielt, nicht was ein Mikrofon hört; wählen Sie einen Eingang, der den Raum hört. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>No output was heard: the input may be muted, silent or not the microphone in the room. Nothing was changed.</source>
+        <translation>Kein Ausgang war zu hören: Der Eingang ist vielleicht stummgeschaltet, still oder nicht das Mikrofon im Raum. Nichts wurde geändert.</translation>
+    </message>
 </context>
 <context>
     <name>Panel</name>
@@ -692,10 +724,6 @@
         <translation>Der Soundserver ist nicht erreichbar.</translation>
     </message>
     <message>
-        <source>The mix could not be made with the offset.</source>
-        <translation>Die Mischung konnte mit dem Versatz nicht erstellt werden.</translation>
-    </message>
-    <message>
         <source>No output has the UID &quot;%1&quot;; echomesh --status lists them.</source>
         <translation>Kein Ausgang hat die UID „%1“; echomesh --status listet sie auf.</translation>
     </message>
@@ -711,6 +739,14 @@
         <source>No measurement has set offsets that could be given back.</source>
         <translation>Keine Messung hat Versätze gesetzt, die wiederhergestellt werden könnten.</translation>
     </message>
+    <message>
+        <source>Echomesh is making the mix again for the new offset; try again in a moment.</source>
+        <translation>Echomesh erstellt den Mix für den neuen Versatz neu; versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+        <source>An output of the mix is gone; the offset is kept, and used when the mix is rebuilt.</source>
+        <translation>Ein Ausgang des Mixes ist fort; der Versatz bleibt gespeichert und gilt, sobald der Mix neu aufgebaut ist.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -725,6 +761,14 @@
     <message>
         <source>Echomesh could not save its settings to %1 (%2). Changes last until it quits.</source>
         <translation>Echomesh konnte seine Einstellungen nicht in %1 speichern (%2). Änderungen gelten, bis es beendet wird.</translation>
+    </message>
+    <message>
+        <source>Echomesh could not read its setting &quot;%1&quot; and uses the default for it. It could not keep a copy of %2 either: the value will be replaced when the setting changes.</source>
+        <translation>Echomesh konnte seine Einstellung „%1“ nicht lesen und verwendet dafür die Voreinstellung. Es konnte auch keine Kopie von %2 anlegen: Der Wert wird ersetzt, wenn sich die Einstellung ändert.</translation>
+    </message>
+    <message>
+        <source>Echomesh could not read its setting &quot;%1&quot; and uses the default for it. The settings file as it was is kept as %2.</source>
+        <translation>Echomesh konnte seine Einstellung „%1“ nicht lesen und verwendet dafür die Voreinstellung. Die Einstellungsdatei bleibt, wie sie war, als %2 erhalten.</translation>
     </message>
 </context>
 <context>
@@ -783,6 +827,14 @@
     <message>
         <source>offset %1 ms</source>
         <translation>Versatz %1 ms</translation>
+    </message>
+    <message>
+        <source>(pending: the mix does not play with it yet)</source>
+        <translation>(ausstehend: Der Mix spielt noch nicht damit)</translation>
+    </message>
+    <message>
+        <source>(making the mix again for new offsets)</source>
+        <translation>(Mix wird für neue Versätze neu erstellt)</translation>
     </message>
 </context>
 <context>

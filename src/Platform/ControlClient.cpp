@@ -98,11 +98,18 @@ int runControlRequest(const ControlRequest& request, const QString& serviceName)
                            ? awaitMeasurement(bus, message, serviceName)
                            : bus.call(message, QDBus::Block, callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        // Gone between the question and the call, or leaving.
-        if (reply.errorName() != QLatin1String(ControlService::failedError)) {
-            return fail(QCoreApplication::translate("CommandLine", "Echomesh is not running."));
+        if (reply.errorName() == QLatin1String(ControlService::failedError)) {
+            return fail(reply.errorMessage());
         }
-        return fail(reply.errorMessage());
+        // It was there when asked: gone between the question and the call, or it ended (quit
+        // or crashed) before it answered.
+        if (!bus.interface()->isServiceRegistered(serviceName).value()) {
+            return fail(QCoreApplication::translate(
+                "CommandLine", "Echomesh ended before it answered; what it was doing is not "
+                               "done."));
+        }
+        return fail(QCoreApplication::translate("CommandLine", "Echomesh did not answer (%1).")
+                        .arg(reply.errorMessage()));
     }
     if (request.kind == ControlRequest::Kind::measure) {
         const QDBusReply<QVariantMap> answer = reply;

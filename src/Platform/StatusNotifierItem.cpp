@@ -7,8 +7,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QtEndian>
+#include <algorithm>
+#include <optional>
 
 namespace echomesh {
 
@@ -136,8 +140,32 @@ QString StatusNotifierItem::caller() const {
     return calledFromDBus() ? message().service() : QString();
 }
 
+namespace {
+
+// A host may send any point. One beyond every screen would open the menu, with its grab of the
+// keyboard and pointer, where nobody can see it: the nearest point of the nearest screen.
+QPoint pointOnScreen(QPoint point) {
+    std::optional<QPoint> nearest;
+    double nearestDistance = 0;
+    for (const auto* screen : QGuiApplication::screens()) {
+        const auto area = screen->geometry();
+        const QPoint inside(std::clamp(point.x(), area.left(), area.right()),
+                            std::clamp(point.y(), area.top(), area.bottom()));
+        const auto dx = double(inside.x()) - double(point.x());
+        const auto dy = double(inside.y()) - double(point.y());
+        const auto distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = inside;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(point);
+}
+
+} // namespace
+
 void StatusNotifierItem::activate(QPoint point, const QString& caller) {
-    emit activated(sendsIconLocalPoints(caller) ? QPoint() : point);
+    emit activated(sendsIconLocalPoints(caller) ? QPoint() : pointOnScreen(point));
 }
 
 bool StatusNotifierItem::sendsIconLocalPoints(const QString& caller) const {
@@ -153,7 +181,7 @@ void StatusNotifierItem::secondaryActivate() {
 
 void StatusNotifierItem::contextMenu(QPoint point) {
     // For hosts that do not draw the menu themselves.
-    menu_.popup(point);
+    menu_.popup(pointOnScreen(point));
 }
 
 void StatusNotifierItem::provideActivationToken(const QString& token) {

@@ -129,17 +129,24 @@ std::optional<std::string> OffsetMeasurement::refusal(const std::string& inputUI
     if (inputUID.empty()) {
         return std::nullopt;
     }
+    // The sound server names an output's monitor after the output: one that hears a member
+    // hears that member alone, straight from the mix.
+    const auto monitorOf = [&inputUID](const std::string& uid) {
+        return inputUID == uid + ".monitor";
+    };
+    if (std::any_of(mix->deviceUIDs.begin(), mix->deviceUIDs.end(), monitorOf)) {
+        return filledIn(translated("OffsetMeasurement", monitorInputDescription),
+                        {isolatedLine(inputUID)});
+    }
     const auto inputs = state_.inputDevices();
-    if (std::any_of(inputs.begin(), inputs.end(),
-                    [&inputUID](const AudioDevice& input) { return input.uid == inputUID; })) {
+    const auto& outputs = state_.devices();
+    const auto named = [&inputUID](const AudioDevice& input) { return input.uid == inputUID; };
+    if (std::any_of(inputs.begin(), inputs.end(), named) ||
+        std::any_of(outputs.begin(), outputs.end(),
+                    [&monitorOf](const AudioDevice& output) { return monitorOf(output.uid); })) {
         return std::nullopt;
     }
-    // The sound server names an output's monitor after the output.
-    const bool monitorOfMember =
-        std::any_of(mix->deviceUIDs.begin(), mix->deviceUIDs.end(),
-                    [&inputUID](const std::string& uid) { return inputUID == uid + ".monitor"; });
-    return filledIn(translated("OffsetMeasurement",
-                               monitorOfMember ? monitorInputDescription : unknownInputDescription),
+    return filledIn(translated("OffsetMeasurement", unknownInputDescription),
                     {isolatedLine(inputUID)});
 }
 

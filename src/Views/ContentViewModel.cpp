@@ -3,6 +3,7 @@
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "State/RemainingMembers.h"
+#include "Views/AggregateCardModel.h"
 #include "Views/NumberText.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ std::string subtitle(const AppState& state) {
 
 std::string toggleSubtitle(const AppState& state) {
     if (const auto& mix = state.aggregate()) {
-        const auto members = static_cast<int>(mix->deviceUIDs.size());
+        // The members that play now, as the card counts them: not one that went.
+        const auto members = static_cast<int>(aggDevices(*mix, state.devices()).size());
         return translated("Panel", "Audio mirrored on %n device(s)", nullptr, members);
     }
     const auto ready = state.connectedSelected().size();

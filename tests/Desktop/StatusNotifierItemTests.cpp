@@ -2,11 +2,14 @@
 #include "Desktop/PrivateBus.h"
 #include "Platform/TrayStatusItem.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <climits>
 
 #include <gmock/gmock.h>
 
@@ -143,9 +146,9 @@ TEST_F(StatusNotifierItemTest, ClicksCarryTheHostsPointAndItsTokenIsUsedOnce) {
 
     watcher->callItem(itemName(), QStringLiteral("ProvideXdgActivationToken"),
                       {QStringLiteral("token-1")});
-    watcher->activate(itemName(), 1800, 12);
+    watcher->activate(itemName(), 700, 12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 1; }, 5000));
-    EXPECT_EQ(clicks.front(), (Point{1800, 12}));
+    EXPECT_EQ(clicks.front(), (Point{700, 12}));
     EXPECT_EQ(tray->takeActivationToken(), QStringLiteral("token-1"));
     EXPECT_EQ(tray->takeActivationToken(), QString());
     EXPECT_TRUE(tray->buttonFrame() == std::nullopt) << "the item's frame is never known";
@@ -155,6 +158,21 @@ TEST_F(StatusNotifierItemTest, ClicksCarryTheHostsPointAndItsTokenIsUsedOnce) {
     watcher->activate(itemName(), 6, 20);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 2; }, 5000));
     EXPECT_EQ(clicks.back(), (Point{0, 0}));
+
+    // A point beyond every screen is taken to the nearest point of a screen, for the panel as
+    // for the menu, which holds the keyboard and the pointer while it is open.
+    ASSERT_TRUE(serviceBus->unregisterService(QStringLiteral("fr.arouillard.waybar")));
+    const auto screen = QGuiApplication::primaryScreen()->geometry();
+    watcher->activate(itemName(), INT_MAX, INT_MAX);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 3; }, 5000));
+    EXPECT_EQ(clicks.back(),
+              (Point{static_cast<double>(screen.right()), static_cast<double>(screen.bottom())}));
+    watcher->callItem(itemName(), QStringLiteral("ContextMenu"), {INT_MAX, INT_MAX});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_TRUE(screen.contains(QApplication::activePopupWidget()->geometry().topLeft()));
+    QApplication::activePopupWidget()->close();
+    clicks.pop_back();
 
     watcher->callItem(itemName(), QStringLiteral("SecondaryActivate"), {5, 5});
     // The wheel does nothing, but the host hears that the call arrived.

@@ -358,6 +358,16 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
                 status.contains(QString::fromStdString(usbDAC) + QStringLiteral("): 120 ms\n")))
         << qPrintable(status);
     EXPECT_TRUE(waitFor([&] { return spy.announced.contains("SyncOffsets"); }));
+    // Any whole millisecond is kept as given; what is not one is refused, and says why.
+    const auto seven = echomesh({"--offset", QString::fromStdString(usbDAC), "7"});
+    EXPECT_EQ(seven.status, 0) << qPrintable(seven.errors);
+    EXPECT_TRUE(echomesh({"--status"})
+                    .output.contains(QString::fromStdString(usbDAC) + QStringLiteral("): 7 ms\n")));
+    const auto negative = echomesh({"--offset", QString::fromStdString(usbDAC), "-1"});
+    EXPECT_EQ(negative.status, 2);
+    EXPECT_TRUE(negative.errors.contains("whole number of milliseconds from 0 to 1000"))
+        << qPrintable(negative.errors);
+    EXPECT_EQ(echomesh({"--status", "--bogus"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", "nobody", "5"}).status, 1);
     EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC), "1500"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC)}).status, 2);

@@ -212,9 +212,14 @@ TEST_F(Measurement, NeedsAWholeMixOfTwoOrMoreOutputs) {
 }
 
 TEST_F(Measurement, ARefusalAnswersForItselfAtOnceAndNamesTheInput) {
-    measurement->start();
+    // The monitor of an output outside the mix hears what that output plays: an input too.
+    addOutput("hdmi", "Monitor", TransportType::hdmi, 48000);
+    state->refresh();
+    measurement->start("hdmi.monitor");
+    EXPECT_TRUE(measurement->measuring());
     loop.runUntilIdle();
     ASSERT_FALSE(measurement->results().empty());
+    players.log.clear();
     const auto takes = room.requests().size();
 
     const std::pair<const char*, std::string> refused[] = {
@@ -234,7 +239,7 @@ TEST_F(Measurement, ARefusalAnswersForItselfAtOnceAndNamesTheInput) {
         EXPECT_EQ(measurement->failure(), failure);
         EXPECT_THAT(measurement->results(), IsEmpty());
         EXPECT_EQ(room.requests().size(), takes);
-        EXPECT_THAT(players.log, ElementsAre("pause 1", "play 1"));
+        EXPECT_THAT(players.log, IsEmpty());
     }
 }
 

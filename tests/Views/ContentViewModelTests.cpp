@@ -40,8 +40,12 @@ TEST_F(Panel, SubtitlesCountTheListAndTheReadySelection) {
     EXPECT_TRUE(shareSwitchIsOn(appState));
     EXPECT_TRUE(shareSwitchEnabled(appState));
     EXPECT_FALSE(showsLatencyHint(appState));
+    // A member that went is not counted, as the card does not count it.
+    hardware.removeDevice(*hardware.deviceWithUID("bt"));
+    loop.runUntilIdle();
+    EXPECT_EQ(toggleSubtitle(appState), "Audio mirrored on 2 devices");
 
-    for (const auto uid : {"builtin", "usb", "bt", "hdmi"}) {
+    for (const auto uid : {"builtin", "usb", "hdmi"}) {
         hardware.removeDevice(*hardware.deviceWithUID(uid));
     }
     appState.reset();
