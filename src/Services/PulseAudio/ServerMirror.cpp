@@ -69,6 +69,9 @@ void ServerMirror::lost() {
     context_ = nullptr;
     session_ = 0;
     pendingLists_ = 0;
+    // The next server numbers its modules anew.
+    stageModules_.clear();
+    stageModulesToUnload_.clear();
     cache_.clear();
     publish();
 }
@@ -119,6 +122,10 @@ void ServerMirror::event(pa_context* context, pa_subscription_event_type_t type,
 }
 
 void ServerMirror::learn(CachedDevice device) {
+    if (!device.stageOf.empty() && device.ownerModule != PA_INVALID_INDEX &&
+        !stageModules_.contains(device.ownerModule)) {
+        checkDelayStageModule(context_, device.ownerModule, false);
+    }
     cache_.upsert(std::move(device));
     publish();
 }
@@ -149,20 +156,43 @@ void ServerMirror::unloadOrphanedDelayStages(pa_context* context) {
         making = making_;
     }
     for (const auto module : cache_.orphanedDelayStageModules(making)) {
-        if (module != PA_INVALID_INDEX) {
-            // A sink with our mark is a stage of ours only when we loaded its module.
-            dropOperationReference(pa_context_get_module_info(
-                context, module,
-                [](pa_context* answered, const pa_module_info* info, int, void*) {
-                    if (info != nullptr && info->name != nullptr &&
-                        isOurDelayStageModule(info->name,
-                                              info->argument != nullptr ? info->argument : "")) {
-                        dropOperationReference(
-                            pa_context_unload_module(answered, info->index, nullptr, nullptr));
-                    }
-                },
-                nullptr));
+        if (module == PA_INVALID_INDEX) {
+            continue;
         }
+        const auto known = stageModules_.find(module);
+        if (known == stageModules_.end()) {
+            checkDelayStageModule(context, module, true);
+        } else if (known->second) {
+            stageModules_.erase(known);
+            dropOperationReference(pa_context_unload_module(context, module, nullptr, nullptr));
+        }
+    }
+}
+
+void ServerMirror::checkDelayStageModule(pa_context* context, std::uint32_t module, bool unload) {
+    if (unload) {
+        stageModulesToUnload_.insert(module);
+    }
+    dropOperationReference(
+        pa_context_get_module_info(context, module, &ServerMirror::onStageModuleInfo, this));
+}
+
+void ServerMirror::onStageModuleInfo(pa_context* context, const pa_module_info* info, int,
+                                     void* userdata) {
+    auto& self = *static_cast<ServerMirror*>(userdata);
+    if (context != self.context_ || info == nullptr) {
+        return;
+    }
+    const bool unload = self.stageModulesToUnload_.erase(info->index) > 0;
+    // A sink with our mark is a stage of ours only when we loaded its module.
+    const bool ours =
+        info->name != nullptr &&
+        isOurDelayStageModule(info->name, info->argument != nullptr ? info->argument : "");
+    if (ours && unload) {
+        self.stageModules_.erase(info->index);
+        dropOperationReference(pa_context_unload_module(context, info->index, nullptr, nullptr));
+    } else {
+        self.stageModules_[info->index] = ours;
     }
 }
 

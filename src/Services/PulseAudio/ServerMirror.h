@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -50,6 +51,11 @@ class ServerMirror final : public ServerConnection::Listener {
     void publish();
     // At the start of a session and whenever a sink goes.
     void unloadOrphanedDelayStages(pa_context* context);
+    // Asks whether the module of a sink with a stage's mark is one we load; if so it is
+    // remembered, and unloaded at once when `unload`.
+    void checkDelayStageModule(pa_context* context, std::uint32_t module, bool unload);
+    static void onStageModuleInfo(pa_context* context, const pa_module_info* info, int eol,
+                                  void* userdata);
     void report(const SoundServerChanges& changes);
 
     static void onSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* userdata);
@@ -68,6 +74,11 @@ class ServerMirror final : public ServerConnection::Listener {
     SoundServerCache cache_;
     std::mutex makingMutex_;
     std::set<std::string, std::less<>> making_;
+    // Whether the module of a sink with a stage's mark is one of ours, once asked (server
+    // thread): a stage whose member went is unloaded without asking first, as every
+    // millisecond it stays its sound may go elsewhere.
+    std::map<std::uint32_t, bool> stageModules_;
+    std::set<std::uint32_t> stageModulesToUnload_;
 
     mutable std::mutex snapshotMutex_;
     mutable std::condition_variable connectedChanged_;
