@@ -129,8 +129,21 @@ TEST_F(Bridge, APropertySignalsWhenItsValueChangedAndOnlyThen) {
     // An offset is shown in its row, and the mix made anew with it waits that much longer.
     bridge->setSyncOffset("bt", 182.4);
     loop.runUntilIdle();
-    EXPECT_EQ(bridge->cardSyncRows()[1].toMap()["offsetMs"].toUInt(), 180U);
-    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~183\u00a0ms");
+    EXPECT_EQ(bridge->cardSyncRows()[1].toMap()["offsetMs"].toUInt(), 182U);
+    EXPECT_FALSE(bridge->cardSyncRows()[1].toMap()["pending"].toBool());
+    EXPECT_EQ(bridge->cardDetail().toStdString(), "2 devices \u00b7 96 kHz \u00b7 ~185\u00a0ms");
+
+    // One the server does not answer is shown as not in use yet, until it is.
+    hardware.failFunction(SimulatedAudioHardware::Function::createAggregateDevice,
+                          kAudioHardwareNotRunningError);
+    bridge->setSyncOffset("bt", 200);
+    loop.runUntilIdle();
+    EXPECT_EQ(bridge->cardSyncRows()[1].toMap()["offsetMs"].toUInt(), 200U);
+    EXPECT_TRUE(bridge->cardSyncRows()[1].toMap()["pending"].toBool());
+    hardware.clearFailures();
+    hardware.reportDeviceListChange();
+    loop.runUntilIdle();
+    EXPECT_FALSE(bridge->cardSyncRows()[1].toMap()["pending"].toBool());
     signalled.take();
 
     bridge->setShareAudio(false);
