@@ -1,5 +1,6 @@
 #include "Panel/QtConversions.h"
 #include "Platform/AutostartSetting.h"
+#include "Platform/ControlService.h"
 #include "Platform/QtMainLoop.h"
 #include "Platform/SettingsDefaultsStore.h"
 #include "Platform/TitleIconEngine.h"
@@ -291,6 +292,18 @@ TEST(TitleIcon, ReadsAtEveryTraySizeOnLightAndDarkTraysAndShowsSharingWithoutCol
             }
         }
     }
+}
+
+TEST(ControlServiceStatus, ThePendingOffsetsCrossTheBusWithTheOthers) {
+    // As the bus carries the properties to `echomesh --status`: numbers as unsigned integers.
+    const QVariantMap properties{
+        {QStringLiteral("Sharing"), true},
+        {QStringLiteral("SyncOffsets"), QVariantMap{{QStringLiteral("bt"), 180U}}},
+        {QStringLiteral("PendingSyncOffsets"),
+         QVariantMap{{QStringLiteral("bt"), 180U}, {QStringLiteral("usb"), 0U}}}};
+    const auto status = ControlService::statusFrom(properties);
+    EXPECT_EQ(status.syncOffsets, (SyncOffsets{{"bt", 180}}));
+    EXPECT_EQ(status.pendingSyncOffsets, (SyncOffsets{{"bt", 180}, {"usb", 0}}));
 }
 
 } // namespace
