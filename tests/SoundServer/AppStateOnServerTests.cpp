@@ -198,6 +198,29 @@ TEST_P(StateOnServer, ASwitchOffDuringAHangIsNotClaimedAndFinishesWhenTheServerA
     EXPECT_EQ(mixRecords.load(), std::nullopt);
 }
 
+TEST_P(StateOnServer, AnOffsetSetDuringAHangIsPendingAndAppliedWhenTheServerAnswers) {
+    share();
+    server->suspend();
+    state->setSyncOffset(headphones, 180);
+    ASSERT_TRUE(runUntil([&] { return !state->busy(); }, 10s));
+    // Kept, and not claimed: the mix plays on without it, and says why.
+    EXPECT_EQ(state->syncOffsets(), (SyncOffsets{{headphones, 180}}));
+    EXPECT_EQ(state->pendingSyncOffsets(), (SyncOffsets{{headphones, 180}}));
+    EXPECT_TRUE(state->aggregate()->syncOffsetsMs.empty());
+    EXPECT_EQ(state->errorMessage(), AppState::offsetUnansweredDescription);
+
+    server->resume();
+    // Made anew with it once the server answers, without being asked again.
+    ASSERT_TRUE(runUntil([&] { return state->busy(); }, 15s));
+    finishWait(AppState::fuseWait);
+    ASSERT_TRUE(
+        runUntil([&] { return !state->busy() && state->pendingSyncOffsets().empty(); }, 15s))
+        << state->errorMessage().value_or("");
+    EXPECT_EQ(state->aggregate()->syncOffsetsMs, (SyncOffsets{{headphones, 180}}));
+    EXPECT_THAT(modules(), HasSubstr("control=0.180,1"));
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+}
+
 TEST_P(StateOnServer, SwitchingOnTwiceDuringALongHangLeavesNoSinkOnceTheServerAnswers) {
     state->toggle(usbDAC);
     state->toggle(headphones);

@@ -19,11 +19,16 @@ void onOperationState(pa_operation* operation, void* userdata) {
         return;
     }
     auto& reply = replyOf(userdata);
+    bool late = false;
     {
         const std::lock_guard lock(reply.mutex);
         reply.done = true;
+        late = reply.abandoned && pa_operation_get_state(operation) == PA_OPERATION_DONE;
     }
     reply.finished.notify_all();
+    if (late && reply.answeredLate) {
+        reply.answeredLate();
+    }
     freeReplyUserData(userdata);
 }
 

@@ -39,6 +39,9 @@ struct CallReply {
     std::function<void(pa_context*, CallReply&)> merge;
     // Runs on the server's thread when the server refused, for a write nobody waits for.
     std::function<void(pa_context*)> onRefusal;
+    // Runs on the server's thread when the answer came after the caller gave up on it: the
+    // server answers again.
+    std::function<void()> answeredLate;
 };
 
 // Hands `reply` to an operation as its user data; `watchOperation` frees it when the

@@ -46,6 +46,9 @@ OSStatus ServerConnection::send(const StartOperation& start,
         pa_threaded_mainloop_unlock(mainloop_);
         return kAudioHardwareNotRunningError;
     }
+    if (!reply->answeredLate) {
+        reply->answeredLate = [this] { listener_.answersAgain(); };
+    }
     auto* userdata = replyUserData(reply);
     const OwnedOperation operation{start(context_.get(), userdata)};
     if (!operation) {

@@ -24,6 +24,8 @@ class ServerConnection {
         virtual void lost() = 0;
         virtual void event(pa_context* context, pa_subscription_event_type_t type,
                            std::uint32_t index) = 0;
+        // A call was answered after its caller gave up: the server answers again.
+        virtual void answersAgain() = 0;
 
       protected:
         ~Listener() = default;

@@ -121,6 +121,12 @@ void ServerMirror::event(pa_context* context, pa_subscription_event_type_t type,
     }
 }
 
+void ServerMirror::answersAgain() {
+    if (session_ != 0) {
+        listeners_.notify(kAudioObjectSystemObject, kAudioHardwareDevicesAddress);
+    }
+}
+
 void ServerMirror::learn(CachedDevice device) {
     if (!device.stageOf.empty() && device.ownerModule != PA_INVALID_INDEX &&
         !stageModules_.contains(device.ownerModule)) {

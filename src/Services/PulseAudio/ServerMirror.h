@@ -43,6 +43,8 @@ class ServerMirror final : public ServerConnection::Listener {
     void lost() override;
     void event(pa_context* context, pa_subscription_event_type_t type,
                std::uint32_t index) override;
+    // Whoever gave up on the server looks again: what it could not do may be done now.
+    void answersAgain() override;
 
   private:
     void learn(CachedDevice device);
