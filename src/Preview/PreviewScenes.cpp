@@ -99,6 +99,17 @@ std::vector<PreviewScene> previewScenes() {
              share(world, {"builtin", "usb", "bt"});
          },
          {{"aggregateCard", "syncOpen"}}},
+        {"mix-sync-offset-pending",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             share(world, {"builtin", "usb", "bt"});
+             // The server did not answer the new mix: the offset waits for it.
+             world.hardware.failFunction(SimulatedAudioHardware::Function::createAggregateDevice,
+                                         kAudioHardwareNotRunningError);
+             world.state->setSyncOffset("bt", 180);
+             world.settle();
+         },
+         {{"aggregateCard", "syncOpen"}}},
         {"mix-measuring",
          [](PreviewWorld& world) {
              threeOutputs(world);
