@@ -460,7 +460,16 @@ TEST_F(DesktopEndToEnd, TheCommandLineMeasuresTheMixCancelsAndUndoes) {
     EXPECT_FALSE(echomesh({"--status"}).output.contains("Sync offsets:"));
     EXPECT_EQ(echomesh({"--undo-measure-sync"}).status, 1);
 
-    program.terminate();
+    // The program dies during a measurement: the command says so, not that it never ran.
+    QProcess orphaned;
+    orphaned.setProcessEnvironment(environment);
+    orphaned.start(QStringLiteral(ECHOMESH_PROGRAM), {"--measure-sync", "--input", "room.monitor"});
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(orphaned.waitForFinished(10000));
+    EXPECT_EQ(orphaned.exitCode(), 1);
+    const auto said = orphaned.readAllStandardError();
+    EXPECT_TRUE(said.contains("ended before it answered")) << said.toStdString();
     EXPECT_TRUE(program.waitForFinished(10000));
 }
 
