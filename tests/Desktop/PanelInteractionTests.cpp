@@ -166,9 +166,9 @@ TEST_F(Panel, MeasureListensShowsWhatPlaysThenTheResultPerOutputAndUndoes) {
     EXPECT_EQ(resultOf(0), "Sounds first (sure)");
     EXPECT_EQ(resultOf(1), QString::fromUtf8("32\u00a0ms after the first (sure)"));
     EXPECT_EQ(resultOf(2), "Not heard: bring the microphone closer, or turn this output up");
-    EXPECT_EQ(world.state->syncOffsets(), (SyncOffsets{{"usb", 30}}));
+    EXPECT_EQ(world.state->syncOffsets(), (SyncOffsets{{"usb", 32}}));
     EXPECT_EQ(find(item("syncRow1"), "syncValue")->property("text").toString(),
-              QString::fromUtf8("30\u00a0ms"));
+              QString::fromUtf8("32\u00a0ms"));
 
     // Undo gives the offsets back, and the results go with it.
     auto* undo = item("undoMeasurementButton");

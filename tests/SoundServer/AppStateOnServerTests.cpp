@@ -132,20 +132,26 @@ TEST_P(StateOnServer, LeftoversOfAnEarlierRunAreDestroyedAndNothingElse) {
     // A run that crashed: its sink, made by another process, outlives it on the server.
     const auto leftover = std::string(AudioDeviceManager::multiOutputUIDPrefix) + "LEFTOVER";
     server->pactl({"load-module", "module-combine-sink", "sink_name=" + leftover,
-                   "slaves=" + std::string(usbDAC) + "," + hdmi});
+                   "slaves=" + std::string(usbDAC) + "," + hdmi,
+                   "sink_properties=echomesh.multioutput=1"});
     server->pactl({"load-module", "module-combine-sink", "sink_name=someone_elses",
                    "slaves=" + std::string(builtIn) + "," + hdmi});
+    // Our name alone does not make a sink ours: the module we load carries our mark.
+    const auto namedLikeOurs = std::string(AudioDeviceManager::multiOutputUIDPrefix) + "MINE";
+    server->pactl({"load-module", "module-combine-sink", "sink_name=" + namedLikeOurs,
+                   "slaves=" + std::string(builtIn) + "," + usbDAC});
     share();
     ASSERT_TRUE(runUntil([&] { return listed("someone_elses") || idOf("someone_elses") != 0; }));
     const auto ours = state->ownedMultiOutputDevices();
 
-    ASSERT_TRUE(runUntil([&] { return idOf(leftover) != 0; }));
+    ASSERT_TRUE(runUntil([&] { return idOf(leftover) != 0 && idOf(namedLikeOurs) != 0; }));
     const auto leftoverID = idOf(leftover);
 
     EXPECT_THAT(manager->destroyLeftoverMultiOutputDevices(ours),
                 ::testing::ElementsAre(leftoverID));
     EXPECT_EQ(idOf(leftover), 0U);
     EXPECT_NE(idOf("someone_elses"), 0U);
+    EXPECT_NE(idOf(namedLikeOurs), 0U);
     EXPECT_NE(manager->stringProperty(ours.front(), kAudioDevicePropertyDeviceUID), std::nullopt);
 }
 
