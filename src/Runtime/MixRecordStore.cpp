@@ -165,7 +165,10 @@ void FileMixRecordStore::save(const MixRecord& record) {
         }
         written += static_cast<std::size_t>(count);
     }
-    const bool complete = written == contents.size() && ::fsync(descriptor) == 0;
+    // A process that dies finds the old record or the new one: the rename is atomic. (No
+    // fsync: this guards against a crash of the program, not of the machine, and the main
+    // thread should not wait for the disk.)
+    const bool complete = written == contents.size();
     ::close(descriptor);
     if (!complete) {
         failed(aside.string());
