@@ -552,7 +552,7 @@
     </message>
     <message>
         <source>There is no input called &quot;%1&quot;; the inputs are listed under Sync in the panel. Nothing was changed.</source>
-        <translation>Es gibt keinen Eingang namens „%1“; die Eingänge stehen im Bedienfeld unter „Sync“. Nichts wurde geändert.</translation>
+        <translation>Es gibt keinen Eingang namens „%1“; die Eingänge stehen im Fenster unter „Abgleich“. Nichts wurde geändert.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is what an output of the mix plays, not what a microphone hears; choose an input that hears the room. Nothing was changed.</source>
