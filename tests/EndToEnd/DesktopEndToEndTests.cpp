@@ -568,8 +568,10 @@ TEST_F(DesktopEndToEnd, AfterAKillWhileSharingTheNextStartGivesTheDefaultBack) {
 }
 
 TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
+    // As a run of ours loads it: our name and our mark.
     server->pactl({"load-module", "module-combine-sink",
-                   "sink_name=com.echomesh.multioutput.LEFTOVER", "slaves=" + usbDAC + "," + hdmi});
+                   "sink_name=com.echomesh.multioutput.LEFTOVER", "slaves=" + usbDAC + "," + hdmi,
+                   "sink_properties=echomesh.multioutput=1"});
     ASSERT_TRUE(combinedSinkLoaded());
 
     QProcess program;
