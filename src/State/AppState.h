@@ -224,9 +224,8 @@ class AppState {
     bool syncOffsetsWaiting_ = false;
     // The last remake for new offsets failed because the server did not answer.
     bool syncOffsetsUnanswered_ = false;
-    // Why the last making of a mix failed, and whether the server did not answer.
-    std::string lastMakeFailure_;
-    bool lastMakeUnanswered_ = false;
+    // Why the last making of a mix failed, when the sound server said why (or did not answer).
+    std::optional<AudioManagerError> lastMakeError_;
 
     // The server session the last refresh saw, and the one the recorded mix was last seen in.
     std::uint32_t session_ = 0;

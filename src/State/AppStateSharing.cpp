@@ -18,13 +18,11 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
                                       std::optional<AudioObjectID>& madeDefault) {
     writeMixRecord(previousDefaultUID, heldDefault);
     AudioObjectID device = kAudioObjectUnknown;
-    lastMakeUnanswered_ = false;
-    lastMakeFailure_.clear();
+    lastMakeError_.reset();
     try {
         device = mgr().createMultiOutputDevice(memberUIDs, masterUID, offsets);
     } catch (const AudioManagerError& error) {
-        lastMakeUnanswered_ = notAnswered(error);
-        lastMakeFailure_ = error.reason();
+        lastMakeError_ = error;
         fail(error.errorDescription());
         dropMixRecordIfUndone(true);
         co_return;
@@ -43,8 +41,7 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
     try {
         mgr().setDefaultOutputDevice(device);
     } catch (const AudioManagerError& error) {
-        lastMakeUnanswered_ = notAnswered(error);
-        lastMakeFailure_ = error.reason();
+        lastMakeError_ = error;
         fail(error.errorDescription());
         co_return;
     }
@@ -266,12 +263,13 @@ Task AppState::applySyncOffsets() {
     if (tearingDown_ || !device) {
         // The old mix plays on; the offsets stay pending, and are asked for again once the
         // server answers.
-        syncOffsetsUnanswered_ = lastMakeUnanswered_;
-        if (!tearingDown_ && errorMessage_ && !lastMakeFailure_.empty()) {
+        syncOffsetsUnanswered_ = lastMakeError_ && notAnswered(*lastMakeError_);
+        if (!tearingDown_ && lastMakeError_) {
             assign(errorMessage_,
-                   lastMakeUnanswered_ ? translated("AppState", offsetUnansweredDescription)
-                                       : filledIn(translated("AppState", offsetFailedDescription),
-                                                  {lastMakeFailure_}),
+                   syncOffsetsUnanswered_
+                       ? translated("AppState", offsetUnansweredDescription)
+                       : filledIn(translated("AppState", offsetFailedDescription),
+                                  {lastMakeError_->reason()}),
                    Field::errorMessage);
         }
         co_return;
