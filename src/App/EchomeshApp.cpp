@@ -1,11 +1,11 @@
 #include "App/EchomeshApp.h"
 
 #include "Panel/DesktopAppearance.h"
-#include "Platform/ActivationEventMonitors.h"
-#include "Platform/BackdropEventMonitors.h"
-#include "Platform/PortalGlobalHotKey.h"
-#include "Platform/X11EventMonitors.h"
-#include "Platform/X11GlobalHotKey.h"
+#include "Platform/Portal/PortalGlobalHotKey.h"
+#include "Platform/Window/ActivationEventMonitors.h"
+#include "Platform/X11/BackdropEventMonitors.h"
+#include "Platform/X11/X11EventMonitors.h"
+#include "Platform/X11/X11GlobalHotKey.h"
 #include "Runtime/ProgramLog.h"
 #include "Services/PulseAudio/PulseAudioHardware.h"
 #include "Services/PulseAudio/PulseMeasurementProbe.h"
@@ -162,10 +162,8 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     delegate_ = std::make_unique<AppDelegate>(
         loop_, center_, AppDelegate::Platform{*tray_, *panel_, screens_, *monitors_, *hotKey_});
     delegate_->applicationDidFinishLaunching(*state_);
-    // The panel measured itself when its QML loaded, before anyone listened.
-    if (const auto size = bridge_->reportedSize(); size != Size{}) {
-        delegate_->handleSizeChange({popoverSizeChanged, size});
-    }
+    // The panel's QML loads once the icon is up; a first showing before then loads it itself.
+    QTimer::singleShot(0, panel_.get(), &FloatingPanel::load);
     if (!tray_->show()) {
         // At login the tray's host may start a moment after the program: it gets that moment
         // before the program counts the desktop as one without a tray.

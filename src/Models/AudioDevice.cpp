@@ -85,13 +85,4 @@ std::string_view rawValue(Group group) {
     return {};
 }
 
-std::optional<Group> groupFromRawValue(std::string_view text) {
-    for (const auto group : allGroupCases) {
-        if (rawValue(group) == text) {
-            return group;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace echomesh

@@ -67,12 +67,10 @@ TransportType transportTypeFromCode(FourCharCode code);
 std::string_view transportLabel(TransportType type);
 Group groupOf(TransportType type);
 
-// Group's cases in display order, their raw values (the section titles) and the reverse lookup,
-// which matches the raw value exactly.
+// Group's cases in display order, and their raw values (the section titles).
 inline constexpr std::array<Group, 3> allGroupCases = {Group::builtIn, Group::wireless,
                                                        Group::wired};
 std::string_view rawValue(Group group);
-std::optional<Group> groupFromRawValue(std::string_view rawValue);
 
 } // namespace echomesh
 

@@ -148,44 +148,10 @@ void AppStateBridge::update() {
             changes.push_back(signal);
         }
     };
-    take(shown_.selectedUIDs, now.selectedUIDs, &AppStateBridge::selectedUIDsChanged);
-    take(shown_.aggregateActive, now.aggregateActive, &AppStateBridge::aggregateActiveChanged);
-    take(shown_.defaultDeviceUID, now.defaultDeviceUID, &AppStateBridge::defaultDeviceUIDChanged);
-    take(shown_.busy, now.busy, &AppStateBridge::busyChanged);
-    take(shown_.hasDisconnectEvent, now.hasDisconnectEvent,
-         &AppStateBridge::hasDisconnectEventChanged);
-    take(shown_.errorMessage, now.errorMessage, &AppStateBridge::errorMessageChanged);
-    take(shown_.hasError, now.hasError, &AppStateBridge::hasErrorChanged);
-    take(shown_.hasShownWelcome, now.hasShownWelcome, &AppStateBridge::hasShownWelcomeChanged);
-    take(shown_.soundServerReachable, now.soundServerReachable,
-         &AppStateBridge::soundServerReachableChanged);
-    take(shown_.subtitle, now.subtitle, &AppStateBridge::subtitleChanged);
-    take(shown_.toggleSubtitle, now.toggleSubtitle, &AppStateBridge::toggleSubtitleChanged);
-    take(shown_.shareSwitchOn, now.shareSwitchOn, &AppStateBridge::shareSwitchOnChanged);
-    take(shown_.shareSwitchEnabled, now.shareSwitchEnabled,
-         &AppStateBridge::shareSwitchEnabledChanged);
-    take(shown_.latencyHintVisible, now.latencyHintVisible,
-         &AppStateBridge::latencyHintVisibleChanged);
-    take(shown_.disconnectTitle, now.disconnectTitle, &AppStateBridge::disconnectTitleChanged);
-    take(shown_.disconnectPrimaryLabel, now.disconnectPrimaryLabel,
-         &AppStateBridge::disconnectPrimaryLabelChanged);
-    take(shown_.disconnectPrimaryEnabled, now.disconnectPrimaryEnabled,
-         &AppStateBridge::disconnectPrimaryEnabledChanged);
-    take(shown_.cardDetail, now.cardDetail, &AppStateBridge::cardDetailChanged);
-    take(shown_.cardChips, now.cardChips, &AppStateBridge::cardChipsChanged);
-    take(shown_.cardSyncRows, now.cardSyncRows, &AppStateBridge::cardSyncRowsChanged);
-    take(shown_.measuring, now.measuring, &AppStateBridge::measuringChanged);
-    take(shown_.measurementStatus, now.measurementStatus,
-         &AppStateBridge::measurementStatusChanged);
-    take(shown_.measurementHint, now.measurementHint, &AppStateBridge::measurementHintChanged);
-    take(shown_.measurementProgress, now.measurementProgress,
-         &AppStateBridge::measurementProgressChanged);
-    take(shown_.measurementFailure, now.measurementFailure,
-         &AppStateBridge::measurementFailureChanged);
-    take(shown_.canUndoMeasurement, now.canUndoMeasurement,
-         &AppStateBridge::canUndoMeasurementChanged);
-    take(shown_.measurementInputs, now.measurementInputs,
-         &AppStateBridge::measurementInputsChanged);
+#define ECHOMESH_TAKE_SHOWN(type, name, initial)                                                   \
+    take(shown_.name, now.name, &AppStateBridge::name##Changed);
+    ECHOMESH_SHOWN_PROPERTIES(ECHOMESH_TAKE_SHOWN)
+#undef ECHOMESH_TAKE_SHOWN
     // Told once every value is in place, so that a binding reading two of them sees both new.
     for (const auto signal : changes) {
         emit(this->*signal)();

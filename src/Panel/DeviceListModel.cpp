@@ -64,10 +64,6 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         const auto pill = pillFor(inputs);
         return pill ? text(pill->shownLabel()) : QString();
     }
-    case pillFilledRole: {
-        const auto pill = pillFor(inputs);
-        return pill && pill->bg.has_value();
-    }
     case volumeRole:
         return inputs.volume;
     case showsVolumeLineRole:
@@ -94,7 +90,6 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const {
         {isInMixRole, "isInMix"},
         {highlightedRole, "highlighted"},
         {pillLabelRole, "pillLabel"},
-        {pillFilledRole, "pillFilled"},
         {volumeRole, "volume"},
         {showsVolumeLineRole, "showsVolumeLine"},
     };

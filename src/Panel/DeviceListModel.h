@@ -42,7 +42,6 @@ class DeviceListModel : public QAbstractListModel {
         isInMixRole,
         highlightedRole,
         pillLabelRole,
-        pillFilledRole,
         volumeRole,
         showsVolumeLineRole,
     };

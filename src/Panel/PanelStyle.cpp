@@ -33,14 +33,23 @@ bool PanelStyle::dark() {
 QVariantMap PanelStyle::colorsFor(Appearance appearance) {
     const auto panel = panelColors(appearance);
     return {
+        {"backdropFill", toQColor(panel.backdropFill)},
+        {"backdropLayer", toQColor(panel.backdropLayer)},
         {"primary", toQColor(panel.primary)},
         {"secondary", toQColor(panel.secondary)},
         {"red", toQColor(panel.red)},
+        {"ink", toQColor(panel.ink)},
+        {"shadow", toQColor(panel.shadow)},
+        {"hoverFill", toQColor(panel.hoverFill)},
+        {"iconFill", toQColor(panel.iconFill)},
         {"welcomeTitle", toQColor(panel.welcomeTitle)},
         {"welcomeBody", toQColor(panel.welcomeBody)},
         {"welcomeFootnote", toQColor(panel.welcomeFootnote)},
         {"welcomeTileTop", toQColor(panel.welcomeTileTop)},
         {"welcomeTileBottom", toQColor(panel.welcomeTileBottom)},
+        {"welcomeTileStroke", toQColor(panel.welcomeTileStroke)},
+        {"welcomeTileSymbol", toQColor(panel.welcomeTileSymbol)},
+        {"welcomeGlow", toQColor(panel.welcomeGlow)},
         {"bannerBody", toQColor(panel.bannerBody)},
         {"cardFillTop", toQColor(panel.cardFillTop)},
         {"cardFillBottom", toQColor(panel.cardFillBottom)},
@@ -52,6 +61,7 @@ QVariantMap PanelStyle::colorsFor(Appearance appearance) {
         {"chipText", toQColor(panel.chipText)},
         {"chipSymbol", toQColor(panel.chipSymbol)},
         {"clockChipFill", toQColor(panel.clockChipFill)},
+        {"clockChipText", toQColor(panel.clockChipText)},
         {"clockBadgeFill", toQColor(panel.clockBadgeFill)},
         {"clockBadgeText", toQColor(panel.clockBadgeText)},
         {"meterTrack", toQColor(panel.meterTrack)},
@@ -59,8 +69,14 @@ QVariantMap PanelStyle::colorsFor(Appearance appearance) {
         {"toolTipStroke", toQColor(panel.toolTipStroke)},
         {"toolTipText", toQColor(panel.toolTipText)},
         {"accentFill", toQColor(panel.accentFill)},
+        {"onAccent", toQColor(panel.onAccent)},
         {"accentInk", toQColor(panel.accentInk)},
+        {"linkHoverFill", toQColor(panel.linkHoverFill)},
         {"batteryLow", toQColor(panel.batteryLow)},
+        {"track", toQColor(panel.track)},
+        {"knob", toQColor(panel.knob)},
+        {"knobPressed", toQColor(panel.knobPressed)},
+        {"knobStroke", toQColor(panel.knobStroke)},
     };
 }
 

@@ -20,6 +20,7 @@ class PanelStyle : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
     // Every colour of the panel by its role's name: primary, secondary, bannerBody, …
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal panelWidth READ panelWidth CONSTANT)
     Q_PROPERTY(qreal minimumListHeight READ minimumListHeight CONSTANT)
     Q_PROPERTY(qreal rowMinimumHeight READ rowMinimumHeight CONSTANT)
     Q_PROPERTY(qreal disabledCheckboxOpacity READ disabledCheckboxOpacity CONSTANT)
@@ -30,6 +31,7 @@ class PanelStyle : public QObject {
     static bool dark();
     // Made anew only when the appearance changes, not at each binding that reads it.
     QVariantMap colors() const { return colors_; }
+    static qreal panelWidth() { return echomesh::panelWidth; }
     static qreal minimumListHeight() { return echomesh::minimumListHeight; }
     static qreal rowMinimumHeight() { return echomesh::rowMinimumHeight; }
     static qreal disabledCheckboxOpacity() { return echomesh::disabledCheckboxOpacity; }

@@ -23,9 +23,8 @@ Button {
     contentItem: PlainText {
         text: button.text
         font: button.font
-        color: button.look.whiteText ? "white"
-                                     : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
-                                               button.look.textOpacity)
+        color: button.look.whiteText ? PanelStyle.colors.onAccent : PanelStyle.colors.ink
+        opacity: button.look.whiteText ? 1 : button.look.textOpacity
     }
     background: Item {
         Rectangle {
@@ -34,14 +33,14 @@ Button {
             anchors.topMargin: 1
             anchors.bottomMargin: -1
             radius: button.look.cornerRadius
-            color: Qt.rgba(0, 0, 0, button.look.shadowOpacity)
+            color: PanelStyle.colors.shadow
+            opacity: button.look.shadowOpacity
         }
         Rectangle {
             anchors.fill: parent
             radius: button.look.cornerRadius
-            color: button.look.standardBlue ? PanelStyle.colors.accentFill
-                                            : Qt.rgba(button.ink.r, button.ink.g, button.ink.b,
-                                                      button.look.backgroundOpacity)
+            color: button.look.standardBlue ? PanelStyle.colors.accentFill : PanelStyle.colors.ink
+            opacity: button.look.standardBlue ? 1 : button.look.backgroundOpacity
         }
     }
 }

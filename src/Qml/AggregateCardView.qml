@@ -28,7 +28,7 @@ Item {
     signal measurementCancelled()
     signal measurementUndone()
 
-    implicitWidth: 320
+    implicitWidth: PanelStyle.panelWidth
     implicitHeight: box.height + 12
 
     Rectangle {
@@ -117,231 +117,204 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            // Made when first opened: most mixes never show their offsets.
+            ShownOnce {
                 objectName: "syncRows"
-                visible: card.syncOpen
+                shown: card.syncOpen
                 Layout.fillWidth: true
-                spacing: 4
-                PlainText {
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: qsTr("Hear an echo? Move the output that sounds late to the right: "
-                               + "the others wait for it.")
-                    color: PanelStyle.colors.cardDetail
-                    font.pixelSize: 11
-                }
-
-                // Or let the microphone find it: each output plays a short sound in turn.
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
-                    ComboBox {
-                        id: inputChoice
-                        objectName: "measureInput"
+                sourceComponent: ColumnLayout {
+                    spacing: 4
+                    PlainText {
                         Layout.fillWidth: true
-                        Layout.preferredHeight: measureButton.implicitHeight + 4
-                        model: card.measurementInputs
-                        textRole: "name"
-                        valueRole: "uid"
-                        enabled: !card.measuring
+                        wrapMode: Text.Wrap
+                        text: qsTr("Hear an echo? Move the output that sounds late to the right: "
+                                   + "the others wait for it.")
+                        color: PanelStyle.colors.cardDetail
                         font.pixelSize: 11
-                        Accessible.name: qsTr("Input to listen with")
-                        // Names come from outside: shown as plain text, here and in the list.
-                        contentItem: PlainText {
-                            leftPadding: 6
-                            rightPadding: inputChoice.indicator.width
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                            text: inputChoice.displayText
-                            font: inputChoice.font
+                    }
+
+                    // Or let the microphone find it: each output plays a short sound in turn.
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        ComboBox {
+                            id: inputChoice
+                            objectName: "measureInput"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: measureButton.implicitHeight + 4
+                            model: card.measurementInputs
+                            textRole: "name"
+                            valueRole: "uid"
+                            enabled: !card.measuring
+                            font.pixelSize: 11
+                            Accessible.name: qsTr("Input to listen with")
+                            // Names come from outside: shown as plain text, here and in the list.
+                            contentItem: PlainText {
+                                leftPadding: 6
+                                rightPadding: inputChoice.indicator.width
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                                text: inputChoice.displayText
+                                font: inputChoice.font
+                                color: PanelStyle.colors.cardTitle
+                            }
+                            background: Rectangle {
+                                radius: 5
+                                color: PanelStyle.colors.meterTrack
+                                border.width: inputChoice.visualFocus ? 1.5 : 0
+                                border.color: PanelStyle.colors.cardTitle
+                                opacity: inputChoice.enabled ? 1 : 0.5
+                            }
+                            delegate: ItemDelegate {
+                                required property var modelData
+                                required property int index
+                                width: inputChoice.width
+                                highlighted: inputChoice.highlightedIndex === index
+                                contentItem: PlainText {
+                                    text: modelData.name
+                                    font: inputChoice.font
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                        CardButton {
+                            id: measureButton
+                            objectName: "measureButton"
+                            prominent: !card.measuring
+                            text: card.measuring ? qsTr("Cancel") : qsTr("Measure")
+                            Accessible.name: card.measuring
+                                ? qsTr("Cancel the measurement")
+                                : qsTr("Measure how late each output sounds with the microphone")
+                            onClicked: card.measuring ? card.measurementCancelled()
+                                                      : card.measurementStarted(inputChoice.currentValue)
+                        }
+                        CardButton {
+                            objectName: "undoMeasurementButton"
+                            visible: card.canUndoMeasurement
+                            text: qsTr("Undo")
+                            Accessible.name: qsTr("Give back the offsets from before the measurement")
+                            onClicked: card.measurementUndone()
+                        }
+                    }
+                    PlainText {
+                        objectName: "measurementStatus"
+                        visible: card.measuring
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: card.measurementStatus
+                        color: PanelStyle.colors.cardTitle
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                    }
+                    Rectangle {
+                        visible: card.measuring
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 3
+                        radius: 1.5
+                        color: PanelStyle.colors.meterTrack
+                        Rectangle {
+                            width: parent.width * card.measurementProgress
+                            height: parent.height
+                            radius: parent.radius
                             color: PanelStyle.colors.cardTitle
                         }
-                        background: Rectangle {
-                            radius: 5
-                            color: PanelStyle.colors.meterTrack
-                            border.width: inputChoice.visualFocus ? 1.5 : 0
-                            border.color: PanelStyle.colors.cardTitle
-                            opacity: inputChoice.enabled ? 1 : 0.5
-                        }
-                        delegate: ItemDelegate {
+                    }
+                    PlainText {
+                        objectName: "measurementHint"
+                        visible: card.measuring
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: card.measurementHint
+                        color: PanelStyle.colors.cardDetail
+                        font.pixelSize: 11
+                    }
+                    PlainText {
+                        objectName: "measurementFailure"
+                        visible: !card.measuring && text !== ""
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: card.measurementFailure
+                        color: PanelStyle.colors.cardTitle
+                        font.pixelSize: 11
+                    }
+
+                    Repeater {
+                        model: card.syncRows
+                        delegate: ColumnLayout {
+                            id: syncRow
                             required property var modelData
                             required property int index
-                            width: inputChoice.width
-                            highlighted: inputChoice.highlightedIndex === index
-                            contentItem: PlainText {
-                                text: modelData.name
-                                font: inputChoice.font
-                                elide: Text.ElideRight
-                            }
-                        }
-                    }
-                    CardButton {
-                        id: measureButton
-                        objectName: "measureButton"
-                        prominent: !card.measuring
-                        text: card.measuring ? qsTr("Cancel") : qsTr("Measure")
-                        Accessible.name: card.measuring
-                            ? qsTr("Cancel the measurement")
-                            : qsTr("Measure how late each output sounds with the microphone")
-                        onClicked: card.measuring ? card.measurementCancelled()
-                                                  : card.measurementStarted(inputChoice.currentValue)
-                    }
-                    CardButton {
-                        objectName: "undoMeasurementButton"
-                        visible: card.canUndoMeasurement
-                        text: qsTr("Undo")
-                        Accessible.name: qsTr("Give back the offsets from before the measurement")
-                        onClicked: card.measurementUndone()
-                    }
-                }
-                PlainText {
-                    objectName: "measurementStatus"
-                    visible: card.measuring
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: card.measurementStatus
-                    color: PanelStyle.colors.cardTitle
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                }
-                Rectangle {
-                    visible: card.measuring
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 3
-                    radius: 1.5
-                    color: PanelStyle.colors.meterTrack
-                    Rectangle {
-                        width: parent.width * card.measurementProgress
-                        height: parent.height
-                        radius: parent.radius
-                        color: PanelStyle.colors.cardTitle
-                    }
-                }
-                PlainText {
-                    objectName: "measurementHint"
-                    visible: card.measuring
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: card.measurementHint
-                    color: PanelStyle.colors.cardDetail
-                    font.pixelSize: 11
-                }
-                PlainText {
-                    objectName: "measurementFailure"
-                    visible: !card.measuring && text !== ""
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: card.measurementFailure
-                    color: PanelStyle.colors.cardTitle
-                    font.pixelSize: 11
-                }
-
-                Repeater {
-                    model: card.syncRows
-                    delegate: ColumnLayout {
-                        id: syncRow
-                        required property var modelData
-                        required property int index
-                        objectName: "syncRow" + index
-                        // What the slider shows while it is dragged; the state's value otherwise.
-                        property real shownMs: modelData.offsetMs
-                        Layout.fillWidth: true
-                        spacing: 1
-                        RowLayout {
+                            objectName: "syncRow" + index
+                            // What the slider shows while it is dragged; the state's value otherwise.
+                            property real shownMs: modelData.offsetMs
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: 1
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                PlainText {
+                                    Layout.preferredWidth: 96
+                                    elide: Text.ElideRight
+                                    text: syncRow.modelData.name
+                                    color: PanelStyle.colors.cardTitle
+                                    font.pixelSize: 11
+                                }
+                                PanelSlider {
+                                    id: offsetSlider
+                                    objectName: "syncSlider"
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 14
+                                    from: 0
+                                    to: 1000
+                                    stepSize: 5
+                                    snapMode: Slider.SnapAlways
+                                    value: syncRow.modelData.offsetMs
+                                    // The measurement sets them; a drag meanwhile would be lost.
+                                    enabled: !card.measuring
+                                    Accessible.name: qsTr("How late %1 sounds").arg(syncRow.modelData.name)
+                                    trackColor: PanelStyle.colors.meterTrack
+                                    fillColor: PanelStyle.colors.cardTitle
+                                    onMoved: {
+                                        syncRow.shownMs = value
+                                        if (!pressed)
+                                            card.syncOffsetChosen(syncRow.modelData.uid, value)
+                                    }
+                                    onPressedChanged: if (!pressed)
+                                        card.syncOffsetChosen(syncRow.modelData.uid, syncRow.shownMs)
+                                }
+                                PlainText {
+                                    objectName: "syncValue"
+                                    // Room for "1000 ms", and more where a language writes it longer.
+                                    Layout.preferredWidth: Math.max(44, implicitWidth)
+                                    horizontalAlignment: Text.AlignRight
+                                    text: PanelStyle.millisecondsText(syncRow.shownMs)
+                                    color: PanelStyle.colors.cardDetail
+                                    font.pixelSize: 11
+                                }
+                            }
+                            // An offset the mix does not play with yet; the error line says why.
                             PlainText {
-                                Layout.preferredWidth: 96
-                                elide: Text.ElideRight
-                                text: syncRow.modelData.name
+                                objectName: "syncPending"
+                                visible: syncRow.modelData.pending
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: qsTr("Not in use yet: the mix plays without this offset.")
                                 color: PanelStyle.colors.cardTitle
                                 font.pixelSize: 11
+                                font.italic: true
                             }
-                            Slider {
-                                id: offsetSlider
-                                objectName: "syncSlider"
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 14
-                                from: 0
-                                to: 1000
-                                stepSize: 5
-                                snapMode: Slider.SnapAlways
-                                value: syncRow.modelData.offsetMs
-                                // The measurement sets them; a drag meanwhile would be lost.
-                                enabled: !card.measuring
-                                Accessible.name: qsTr("How late %1 sounds").arg(syncRow.modelData.name)
-                                background: Item {
-                                    x: offsetSlider.leftPadding
-                                    y: offsetSlider.topPadding
-                                       + (offsetSlider.availableHeight - height) / 2
-                                    width: offsetSlider.availableWidth
-                                    height: 4
-                                    Rectangle {
-                                        anchors.fill: parent
-                                        radius: 2
-                                        color: PanelStyle.colors.meterTrack
-                                    }
-                                    Rectangle {
-                                        width: offsetSlider.visualPosition * parent.width
-                                        height: parent.height
-                                        radius: 2
-                                        color: PanelStyle.colors.cardTitle
-                                    }
-                                }
-                                handle: Rectangle {
-                                    x: offsetSlider.leftPadding
-                                       + offsetSlider.visualPosition
-                                         * (offsetSlider.availableWidth - width)
-                                    y: offsetSlider.topPadding
-                                       + (offsetSlider.availableHeight - height) / 2
-                                    implicitWidth: 12
-                                    implicitHeight: 12
-                                    radius: 6
-                                    color: offsetSlider.pressed ? Qt.rgba(0.94, 0.94, 0.95, 1)
-                                                                : "white"
-                                    border.width: 0.5
-                                    border.color: Qt.rgba(0, 0, 0, 0.3)
-                                }
-                                onMoved: {
-                                    syncRow.shownMs = value
-                                    if (!pressed)
-                                        card.syncOffsetChosen(syncRow.modelData.uid, value)
-                                }
-                                onPressedChanged: if (!pressed)
-                                    card.syncOffsetChosen(syncRow.modelData.uid, syncRow.shownMs)
-                            }
+                            // What the last measurement found of this output.
                             PlainText {
-                                objectName: "syncValue"
-                                // Room for "1000 ms", and more where a language writes it longer.
-                                Layout.preferredWidth: Math.max(44, implicitWidth)
-                                horizontalAlignment: Text.AlignRight
-                                text: PanelStyle.millisecondsText(syncRow.shownMs)
-                                color: PanelStyle.colors.cardDetail
+                                objectName: "syncResult"
+                                visible: text !== ""
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: syncRow.modelData.result
+                                color: syncRow.modelData.heard ? PanelStyle.colors.cardDetail
+                                                               : PanelStyle.colors.cardTitle
                                 font.pixelSize: 11
+                                font.italic: !syncRow.modelData.heard
                             }
-                        }
-                        // An offset the mix does not play with yet; the error line says why.
-                        PlainText {
-                            objectName: "syncPending"
-                            visible: syncRow.modelData.pending
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: qsTr("Not in use yet: the mix plays without this offset.")
-                            color: PanelStyle.colors.cardTitle
-                            font.pixelSize: 11
-                            font.italic: true
-                        }
-                        // What the last measurement found of this output.
-                        PlainText {
-                            objectName: "syncResult"
-                            visible: text !== ""
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: syncRow.modelData.result
-                            color: syncRow.modelData.heard ? PanelStyle.colors.cardDetail
-                                                           : PanelStyle.colors.cardTitle
-                            font.pixelSize: 11
-                            font.italic: !syncRow.modelData.heard
                         }
                     }
                 }

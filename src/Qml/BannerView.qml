@@ -17,7 +17,7 @@ Item {
 
     readonly property var colors: PanelStyle.bannerColors(tone, PanelStyle.dark)
 
-    implicitWidth: 320
+    implicitWidth: PanelStyle.panelWidth
     implicitHeight: box.implicitHeight + 12
 
     Rectangle {

@@ -18,8 +18,8 @@ Item {
 
     readonly property PanelPalette colors: PanelPalette {}
 
-    width: 320
-    implicitWidth: 320
+    width: PanelStyle.panelWidth
+    implicitWidth: PanelStyle.panelWidth
     implicitHeight: Math.min(column.implicitHeight, maximumHeight)
     height: implicitHeight
     onWidthChanged: appState.reportSize(width, height)
@@ -28,7 +28,6 @@ Item {
 
     VisualEffectView {
         anchors.fill: parent
-        dark: root.colors.dark
     }
 
     // Where even a shortened list leaves too little room (a small screen, every banner at
@@ -50,11 +49,13 @@ Item {
             width: parent.width
             spacing: 0
 
-            PermissionGateView {
+            ShownOnce {
                 objectName: "welcomeGate"
-                visible: !root.appState.hasShownWelcome
+                shown: !root.appState.hasShownWelcome
                 Layout.fillWidth: true
-                onAllow: root.appState.allow()
+                sourceComponent: PermissionGateView {
+                    onAllow: root.appState.allow()
+                }
             }
 
             // The header.
@@ -192,9 +193,7 @@ Item {
                             radius: height / 2
                             opacity: shareSwitch.enabled ? 1 : 0.4
                             color: shareSwitch.checked ? PanelStyle.colors.accentFill
-                                                       : Qt.rgba(root.colors.secondary.r,
-                                                                 root.colors.secondary.g,
-                                                                 root.colors.secondary.b, 0.35)
+                                                       : PanelStyle.colors.track
                             Behavior on color { ColorAnimation { duration: 150 } }
                             Rectangle {
                                 width: 20
@@ -202,7 +201,7 @@ Item {
                                 radius: 10
                                 y: 2
                                 x: shareSwitch.checked ? parent.width - width - 2 : 2
-                                color: "white"
+                                color: PanelStyle.colors.knob
                                 Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                             }
                         }
@@ -223,52 +222,58 @@ Item {
             }
 
             // The main area.
-            AggregateCardView {
-                objectName: "aggregateCard"
-                visible: root.appState.hasShownWelcome && root.appState.aggregateActive
+            ShownOnce {
+                shown: root.appState.hasShownWelcome && root.appState.aggregateActive
                 Layout.fillWidth: true
-                detail: root.appState.cardDetail
-                chips: root.appState.cardChips
-                syncRows: root.appState.cardSyncRows
-                measuring: root.appState.measuring
-                measurementStatus: root.appState.measurementStatus
-                measurementHint: root.appState.measurementHint
-                measurementProgress: root.appState.measurementProgress
-                measurementFailure: root.appState.measurementFailure
-                canUndoMeasurement: root.appState.canUndoMeasurement
-                measurementInputs: root.appState.measurementInputs
-                onSyncOffsetChosen: (uid, milliseconds) =>
-                    root.appState.setSyncOffset(uid, milliseconds)
-                onMeasurementStarted: inputUid => root.appState.startMeasurement(inputUid)
-                onMeasurementCancelled: root.appState.cancelMeasurement()
-                onMeasurementUndone: root.appState.undoMeasurement()
+                sourceComponent: AggregateCardView {
+                    objectName: "aggregateCard"
+                    detail: root.appState.cardDetail
+                    chips: root.appState.cardChips
+                    syncRows: root.appState.cardSyncRows
+                    measuring: root.appState.measuring
+                    measurementStatus: root.appState.measurementStatus
+                    measurementHint: root.appState.measurementHint
+                    measurementProgress: root.appState.measurementProgress
+                    measurementFailure: root.appState.measurementFailure
+                    canUndoMeasurement: root.appState.canUndoMeasurement
+                    measurementInputs: root.appState.measurementInputs
+                    onSyncOffsetChosen: (uid, milliseconds) =>
+                        root.appState.setSyncOffset(uid, milliseconds)
+                    onMeasurementStarted: inputUid => root.appState.startMeasurement(inputUid)
+                    onMeasurementCancelled: root.appState.cancelMeasurement()
+                    onMeasurementUndone: root.appState.undoMeasurement()
+                }
             }
 
-            BannerView {
+            ShownOnce {
                 objectName: "disconnectBanner"
-                visible: root.appState.hasShownWelcome && root.appState.hasDisconnectEvent
                 Layout.fillWidth: true
-                tone: 2
-                systemImage: "exclamationmark.triangle"
-                title: root.appState.disconnectTitle
-                bodyText: qsTr("Rebuild with remaining devices or reset to original output.")
-                actions: [
-                    { label: root.appState.disconnectPrimaryLabel, isPrimary: true,
-                      enabled: root.appState.disconnectPrimaryEnabled },
-                    { label: qsTr("Dismiss"), isPrimary: false }
-                ]
-                onTriggered: index => index === 0 ? root.appState.rebuildWithoutDisconnected()
-                                                  : root.appState.dismissDisconnect()
+                shown: root.appState.hasShownWelcome && root.appState.hasDisconnectEvent
+                sourceComponent: BannerView {
+                    tone: 2
+                    systemImage: "exclamationmark.triangle"
+                    title: root.appState.disconnectTitle
+                    bodyText: qsTr("Rebuild with remaining devices or reset to original output.")
+                    actions: [
+                        { label: root.appState.disconnectPrimaryLabel, isPrimary: true,
+                          enabled: root.appState.disconnectPrimaryEnabled },
+                        { label: qsTr("Dismiss"), isPrimary: false }
+                    ]
+                    onTriggered: index => index === 0 ? root.appState.rebuildWithoutDisconnected()
+                                                      : root.appState.dismissDisconnect()
+                }
             }
 
-            BannerView {
+            ShownOnce {
                 objectName: "errorBanner"
-                visible: root.appState.hasShownWelcome && root.appState.hasError
                 Layout.fillWidth: true
-                tone: 3
-                systemImage: "exclamationmark.triangle"
-                title: qsTr("Error")
-                bodyText: root.appState.errorMessage
+                shown: root.appState.hasShownWelcome && root.appState.hasError
+                sourceComponent: BannerView {
+                    tone: 3
+                    systemImage: "exclamationmark.triangle"
+                    title: qsTr("Error")
+                    bodyText: root.appState.errorMessage
+                }
             }
 
             ListView {
@@ -335,15 +340,17 @@ Item {
 
             // Under the list: it appears when a row is ticked, and must not push the rows away
             // from the pointer.
-            BannerView {
+            ShownOnce {
                 id: latencyHint
                 objectName: "latencyHint"
-                visible: root.appState.hasShownWelcome && root.appState.latencyHintVisible
                 Layout.fillWidth: true
-                tone: 0
                 Layout.bottomMargin: 4
-                title: qsTr("Sync note")
-                bodyText: qsTr("Bluetooth outputs typically lag wired by 30\u2013250\u00a0ms.")
+                shown: root.appState.hasShownWelcome && root.appState.latencyHintVisible
+                sourceComponent: BannerView {
+                    tone: 0
+                    title: qsTr("Sync note")
+                    bodyText: qsTr("Bluetooth outputs typically lag wired by 30\u2013250\u00a0ms.")
+                }
             }
 
             // The footer.
@@ -361,7 +368,7 @@ Item {
                     spacing: 4
                     Symbol { name: "arrow.clockwise.circle"; size: 11; color: root.colors.secondary }
                     PlainText {
-                        // Longer than the original's, it takes two lines where one does not fit.
+                        // Wraps: in German and at large font sizes it needs two lines.
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         wrapMode: Text.Wrap
@@ -386,11 +393,11 @@ Item {
                         Symbol {
                             name: "cup.and.saucer.fill"
                             size: 10
-                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                            color: support.hovered ? PanelStyle.colors.accentInk : root.colors.secondary
                         }
                         PlainText {
                             text: qsTr("Support")
-                            color: support.hovered ? root.colors.accent : root.colors.secondary
+                            color: support.hovered ? PanelStyle.colors.accentInk : root.colors.secondary
                             font.pixelSize: 11
                             font.weight: Font.Medium
                         }
@@ -401,9 +408,8 @@ Item {
                     bottomPadding: 3
                     background: Rectangle {
                         radius: 5
-                        color: support.hovered ? Qt.rgba(root.colors.accent.r, root.colors.accent.g,
-                                                         root.colors.accent.b, 0.12)
-                                               : "transparent"
+                        visible: support.hovered
+                        color: PanelStyle.colors.linkHoverFill
                     }
                     onClicked: Qt.openUrlExternally(Links.donationAddress)
                 }

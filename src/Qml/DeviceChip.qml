@@ -13,8 +13,8 @@ Rectangle {
     implicitHeight: content.implicitHeight + 10
     radius: height / 2
     color: isPrimary ? PanelStyle.colors.clockChipFill : PanelStyle.colors.chipFill
-    border.width: 0.5
-    border.color: isPrimary ? "transparent" : PanelStyle.colors.chipStroke
+    border.width: isPrimary ? 0 : 0.5
+    border.color: PanelStyle.colors.chipStroke
 
     RowLayout {
         id: content
@@ -26,11 +26,11 @@ Rectangle {
         Symbol {
             name: chip.transportSymbol
             size: 12
-            color: chip.isPrimary ? "white" : PanelStyle.colors.chipSymbol
+            color: chip.isPrimary ? PanelStyle.colors.clockChipText : PanelStyle.colors.chipSymbol
         }
         NameText {
             text: chip.name
-            color: chip.isPrimary ? "white" : PanelStyle.colors.chipText
+            color: chip.isPrimary ? PanelStyle.colors.clockChipText : PanelStyle.colors.chipText
             font.pointSize: 11.5 * 72 / 96 // 11.5 px
             font.weight: Font.Medium
         }

@@ -31,16 +31,14 @@ Item {
     // A volume set elsewhere (a stored one loaded) moves the slider.
     onVolumeChanged: localVolume = volume
 
-    implicitWidth: 320
+    implicitWidth: PanelStyle.panelWidth
     implicitHeight: Math.max(PanelStyle.rowMinimumHeight, content.implicitHeight + 16)
 
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: row.hovering && !row.disabled ? Qt.rgba(row.colors.secondary.r,
-                                                       row.colors.secondary.g,
-                                                       row.colors.secondary.b, 0.1)
-                                             : "transparent"
+        visible: row.hovering && !row.disabled
+        color: PanelStyle.colors.hoverFill
     }
 
     HoverHandler {
@@ -65,16 +63,14 @@ Item {
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             radius: 16
-            color: row.highlighted ? PanelStyle.colors.accentFill
-                                   : Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
-                                             row.colors.secondary.b, 0.15)
+            color: row.highlighted ? PanelStyle.colors.accentFill : PanelStyle.colors.iconFill
             // A toggle settles as a quick spring (0.25 s).
             Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
             Symbol {
                 anchors.centerIn: parent
                 name: row.transportSymbol
                 size: 15
-                color: row.highlighted ? "white" : row.colors.primary
+                color: row.highlighted ? PanelStyle.colors.onAccent : row.colors.primary
             }
         }
 
@@ -153,7 +149,7 @@ Item {
                         color: row.colors.secondary
                     }
                 }
-                Slider {
+                PanelSlider {
                     id: slider
                     objectName: "volumeSlider"
                     Layout.fillWidth: true
@@ -161,35 +157,6 @@ Item {
                     from: 0
                     to: 1
                     value: row.localVolume
-                    // A track and a round knob like the share switch's.
-                    background: Item {
-                        x: slider.leftPadding
-                        y: slider.topPadding + (slider.availableHeight - height) / 2
-                        width: slider.availableWidth
-                        height: 4
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 2
-                            color: Qt.rgba(row.colors.secondary.r, row.colors.secondary.g,
-                                           row.colors.secondary.b, 0.35)
-                        }
-                        Rectangle {
-                            width: slider.visualPosition * parent.width
-                            height: parent.height
-                            radius: 2
-                            color: PanelStyle.colors.accentFill
-                        }
-                    }
-                    handle: Rectangle {
-                        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
-                        y: slider.topPadding + (slider.availableHeight - height) / 2
-                        implicitWidth: 12
-                        implicitHeight: 12
-                        radius: 6
-                        color: slider.pressed ? Qt.rgba(0.94, 0.94, 0.95, 1) : "white"
-                        border.width: 0.5
-                        border.color: Qt.rgba(0, 0, 0, 0.3)
-                    }
                     onMoved: row.localVolume = value
                     // Told once, when the drag ends.
                     onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)

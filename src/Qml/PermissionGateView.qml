@@ -7,7 +7,7 @@ Item {
     id: gate
     signal allow()
 
-    implicitWidth: 320
+    implicitWidth: PanelStyle.panelWidth
     implicitHeight: column.implicitHeight + 48
 
     ColumnLayout {
@@ -33,7 +33,8 @@ Item {
                     width: 64 + 2 * spread
                     height: 64 + 2 * spread
                     radius: 16 + spread
-                    color: Qt.rgba(0, 0.478, 1, 0.3 * 0.25 * (1 - index / 8))
+                    color: PanelStyle.colors.welcomeGlow
+                    opacity: 0.3 * 0.25 * (1 - index / 8)
                 }
             }
             Rectangle {
@@ -43,14 +44,14 @@ Item {
                     GradientStop { position: 0; color: PanelStyle.colors.welcomeTileTop }
                     GradientStop { position: 1; color: PanelStyle.colors.welcomeTileBottom }
                 }
-                border.color: Qt.rgba(1, 1, 1, 0.3)
+                border.color: PanelStyle.colors.welcomeTileStroke
                 border.width: 0.5
             }
             Symbol {
                 anchors.centerIn: parent
                 name: "headphones"
                 size: 30
-                color: "white"
+                color: PanelStyle.colors.welcomeTileSymbol
             }
         }
 

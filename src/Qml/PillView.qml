@@ -4,7 +4,6 @@ import Echomesh.Panel
 // The capsule beside a device's name: DEFAULT, or IN MIX.
 Rectangle {
     required property string label
-    property color textColor: "white"
 
     implicitWidth: text.implicitWidth + 12
     implicitHeight: text.implicitHeight + 4
@@ -15,7 +14,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: parent.label
-        color: parent.textColor
+        color: PanelStyle.colors.onAccent
         font.pixelSize: 10
         font.weight: Font.DemiBold
         font.letterSpacing: 0.3

@@ -6,7 +6,7 @@ Image {
     id: symbol
     required property string name
     property real size: 12
-    property color color: "black"
+    property color color: PanelStyle.colors.primary
 
     source: "image://symbols/" + name + "/" + color
     width: size

@@ -5,16 +5,15 @@ import Echomesh.Panel
 // where a compositor shows what lies behind; in light appearance a white layer at 0.9 lies over
 // it, in dark appearance nothing does.
 Rectangle {
-    required property bool dark
     property real cornerRadius: 12
 
     radius: cornerRadius
-    color: dark ? Qt.rgba(0.16, 0.16, 0.17, 0.92) : Qt.rgba(0.93, 0.93, 0.94, 0.92)
+    color: PanelStyle.colors.backdropFill
 
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        visible: !parent.dark
-        color: Qt.rgba(1, 1, 1, 0.9)
+        visible: color.a > 0
+        color: PanelStyle.colors.backdropLayer
     }
 }

@@ -92,6 +92,8 @@ bool AppDelegate::closedByIconClick() const {
 }
 
 void AppDelegate::showPanel(std::optional<Point> clickPoint) {
+    // Placed by its content's size, which is known once the content is made.
+    platform_.panel.load();
     const auto& screens = platform_.screens;
     trayAnchor_ = TrayAnchor::resolve(
         clickPoint, screens.knowsPointer() ? std::optional(screens.mouseLocation()) : std::nullopt,

@@ -5,6 +5,7 @@
 #include "Shell/GlobalHotKey.h"
 #include "Shell/ShellPlatform.h"
 #include "State/AppState.h"
+#include "Views/ContentViewModel.h"
 #include "Views/Geometry.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ class AppDelegate {
 
     // Between showing the panel and watching for clicks outside it.
     static constexpr auto monitorDelay = std::chrono::milliseconds(150);
-    static constexpr Size initialContentSize{320, 520};
+    static constexpr Size initialContentSize{panelWidth, 520};
     // How soon after a click outside closed the panel a toggle counts as that same click.
     static constexpr auto iconClickWindow = std::chrono::milliseconds(400);
 

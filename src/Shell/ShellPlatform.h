@@ -34,6 +34,8 @@ class PanelWindow {
     PanelWindow& operator=(const PanelWindow&) = delete;
     virtual ~PanelWindow() = default;
 
+    // Makes its content where it is not made yet, which reports its size as it is made.
+    virtual void load() = 0;
     virtual bool isVisible() const = 0;
     // Shows it above other windows without activating the program.
     virtual void orderFrontRegardless() = 0;

@@ -96,30 +96,6 @@ void AppState::setVolume(const std::string& uid, float volume) {
     }
 }
 
-void AppState::setSyncOffset(const std::string& uid, double milliseconds) {
-    setSyncOffsets({{uid, syncOffsetFrom(milliseconds)}});
-}
-
-void AppState::setSyncOffsets(const SyncOffsets& changes) {
-    auto offsets = syncOffsets_;
-    for (const auto& [uid, milliseconds] : changes) {
-        if (const auto offset = syncOffsetFrom(milliseconds); offset == 0) {
-            offsets.erase(uid);
-        } else {
-            offsets[uid] = offset;
-        }
-    }
-    if (offsets == syncOffsets_) {
-        // Asked again for what the mix does not play with yet: ask the server again, now.
-        syncOffsetsUnanswered_ = false;
-        applySyncOffsetsWhenFree();
-        return;
-    }
-    assign(syncOffsets_, std::move(offsets), Field::syncOffsets);
-    services_.defaults.setIntegerDictionary(DefaultsKeys::syncOffsets, syncOffsets_);
-    applySyncOffsetsWhenFree();
-}
-
 void AppState::loadVolumesIntoDevices() {
     for (const auto& [uid, volume] : deviceVolumes_) {
         if (const auto* device = firstWithUID(devices_, uid)) {

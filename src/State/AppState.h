@@ -56,8 +56,17 @@ class AppState {
         MixRecordStore& mixRecords;
     };
 
+    // The long operations pause between their steps so that the server's events about the
+    // previous step arrive, and `refresh()` and the user's edits run, before the next one.
+    // After making a mix, before it becomes the default: its members, a Bluetooth one waking
+    // from suspend in a few hundred ms, play before the desktop's streams move onto it, so the
+    // first sound after the move is not lost.
     static constexpr auto fuseWait = std::chrono::milliseconds(600);
+    // After giving the default back, before the mix goes: the streams have moved back to the
+    // old default, so the server does not first move them to a fallback output of its choice.
     static constexpr auto resetWait = std::chrono::milliseconds(200);
+    // After the old mix went, before the new one: the old mix's streams on the members have
+    // closed, and the lost member's own events have come, before the same members are opened.
     static constexpr auto rebuildWait = std::chrono::milliseconds(300);
     // How often a changed offset looks again whether the mix is free to be made anew.
     static constexpr auto syncOffsetRetry = std::chrono::milliseconds(100);

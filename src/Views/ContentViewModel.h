@@ -49,6 +49,9 @@ std::vector<DeviceSection> deviceSections(const AppState& state, AudioHardware& 
 // Element 0 of 'volm' settable, or else element 1; a failing question counts as no.
 bool supportsVolume(AudioHardware& hardware, AudioObjectID device);
 
+// The panel's width; its height follows its content.
+inline constexpr double panelWidth = 320;
+
 // The list's height: left to the layout until its content was measured, then the content's
 // height up to 340.
 inline constexpr double maximumListHeight = 340;

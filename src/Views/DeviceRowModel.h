@@ -35,18 +35,13 @@ struct DeviceRowInputs {
 // The capsule label beside a device's name.
 struct PillView {
     const char* label;
-    Color color;
-    Color textColor;
-    std::optional<Color> bg;
 
     // In the user's language, upper-case as written.
     std::string shownLabel() const;
 };
 
-inline constexpr PillView defaultPill{ECHOMESH_TRANSLATABLE("DeviceRow", "DEFAULT"), systemBlue,
-                                      white, std::nullopt};
-inline constexpr PillView inMixPill{ECHOMESH_TRANSLATABLE("DeviceRow", "IN MIX"), systemBlue, white,
-                                    systemBlue};
+inline constexpr PillView defaultPill{ECHOMESH_TRANSLATABLE("DeviceRow", "DEFAULT")};
+inline constexpr PillView inMixPill{ECHOMESH_TRANSLATABLE("DeviceRow", "IN MIX")};
 
 // "In Mix" before "Default"; at most one pill.
 std::optional<PillView> pillFor(const DeviceRowInputs& row);

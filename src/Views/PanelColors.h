@@ -19,21 +19,32 @@ Appearance appearanceFor(std::optional<std::uint32_t> portalColorScheme, double 
 Color ink(double opacity, Appearance appearance);
 
 // The backdrop: the window colour, translucent, and in light appearance a white layer at 0.9
-// over it. What lies behind a translucent window is the desktop's; `behind` stands for it.
+// over it (`backdropFill` and `backdropLayer`). What lies behind a translucent window is the
+// desktop's; `behind` stands for it.
 Color backdrop(Appearance appearance, Color behind);
 
 // Every colour of the panel by role, for one appearance. Where the light colours read well
 // enough they are the panel's own; where a colour could not be read, it is one that can.
 struct PanelColors {
+    Color backdropFill;
+    Color backdropLayer;
+
     Color primary;   // titles, names
     Color secondary; // status lines, details, section titles, the footer, header symbols
     Color red;       // the quit button under the pointer
+    Color ink;       // full strength; the secondary button's fill and text, at its own opacities
+    Color shadow;    // under the main button, at the button's own opacity
+    Color hoverFill; // a row under the pointer
+    Color iconFill;  // a device's icon circle, when not highlighted
 
     Color welcomeTitle;
     Color welcomeBody;
     Color welcomeFootnote;
     Color welcomeTileTop; // the icon tile's gradient, white symbol on it
     Color welcomeTileBottom;
+    Color welcomeTileStroke;
+    Color welcomeTileSymbol;
+    Color welcomeGlow; // the tile's glow, in rings of their own opacities
 
     Color bannerBody;
 
@@ -46,7 +57,8 @@ struct PanelColors {
     Color chipStroke;
     Color chipText;
     Color chipSymbol;
-    Color clockChipFill; // the clock member's chip: white text and symbol on it
+    Color clockChipFill; // the clock member's chip
+    Color clockChipText;
     Color clockBadgeFill;
     Color clockBadgeText;
     Color meterTrack;
@@ -55,9 +67,16 @@ struct PanelColors {
     Color toolTipStroke;
     Color toolTipText;
 
-    Color accentFill; // under white text: pills, the highlighted icon, the main button, the switch
-    Color accentInk;  // on the backdrop: the check mark, the slider's track
+    Color accentFill; // pills, the highlighted icon, the main button, the switch, a volume's fill
+    Color onAccent;   // text and symbols on the accent fill
+    Color accentInk;  // on the backdrop: the check mark, the support link
+    Color linkHoverFill;
     Color batteryLow;
+
+    Color track; // a slider's and the switched-off switch's track
+    Color knob;  // a slider's and the switch's knob
+    Color knobPressed;
+    Color knobStroke;
 };
 PanelColors panelColors(Appearance appearance);
 

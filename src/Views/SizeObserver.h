@@ -12,8 +12,6 @@ class SizeObserver {
     explicit SizeObserver(NotificationCenter& center) : center_(center) {}
 
     void measured(Size size);
-    // The size last reported; the zero size before the first.
-    Size lastReported() const { return last_; }
 
   private:
     NotificationCenter& center_;

@@ -1,6 +1,6 @@
 #include "Desktop/PrivateBus.h"
 #include "Panel/DesktopAppearance.h"
-#include "Platform/AppearancePortal.h"
+#include "Platform/Portal/AppearancePortal.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

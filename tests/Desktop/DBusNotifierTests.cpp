@@ -1,5 +1,5 @@
 #include "Desktop/PrivateBus.h"
-#include "Platform/DBusNotifier.h"
+#include "Platform/Bus/DBusNotifier.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

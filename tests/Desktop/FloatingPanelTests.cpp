@@ -1,7 +1,8 @@
 #include "Panel/AppStateBridge.h"
-#include "Platform/FloatingPanel.h"
+#include "Platform/Window/FloatingPanel.h"
 #include "Preview/PreviewScenes.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -50,6 +51,17 @@ TEST_F(FloatingPanelTest, OnWaylandTheTokenGoesWithTheNextShowingOnly) {
     panel->orderOut();
     panel->orderFrontRegardless();
     EXPECT_THAT(seen, ElementsAre("token-1", ""));
+}
+
+TEST_F(FloatingPanelTest, LoadsItsQmlOnceWhenAskedAndTakesWhatWasSetBefore) {
+    EXPECT_EQ(panel->view().rootObject(), nullptr) << "loaded at start";
+    panel->setMaximumHeight(400);
+    panel->load();
+    auto* root = panel->view().rootObject();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("maximumHeight").toDouble(), 400);
+    panel->load();
+    EXPECT_EQ(panel->view().rootObject(), root);
 }
 
 TEST_F(FloatingPanelTest, EscapeAsksToCloseAndTheFrameIsKeptAsAsked) {

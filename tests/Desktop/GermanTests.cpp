@@ -3,7 +3,7 @@
 
 #include "Desktop/PanelHarness.h"
 #include "Panel/Translation.h"
-#include "Platform/TrayStatusItem.h"
+#include "Platform/Tray/TrayStatusItem.h"
 #include "Runtime/Translation.h"
 #include "Services/AudioManagerError.h"
 

@@ -1,5 +1,5 @@
 #include "Desktop/PrivateBus.h"
-#include "Platform/MprisPlayers.h"
+#include "Platform/Bus/MprisPlayers.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

@@ -1,6 +1,6 @@
 #include "Desktop/PrivateBus.h"
-#include "Platform/PortalGlobalHotKey.h"
-#include "Platform/QtMainLoop.h"
+#include "Platform/Loop/QtMainLoop.h"
+#include "Platform/Portal/PortalGlobalHotKey.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -1,9 +1,9 @@
 #include "Panel/QtConversions.h"
-#include "Platform/AutostartSetting.h"
-#include "Platform/ControlService.h"
-#include "Platform/QtMainLoop.h"
-#include "Platform/SettingsDefaultsStore.h"
-#include "Platform/TitleIconEngine.h"
+#include "Platform/Bus/ControlService.h"
+#include "Platform/Loop/QtMainLoop.h"
+#include "Platform/Settings/AutostartSetting.h"
+#include "Platform/Settings/SettingsDefaultsStore.h"
+#include "Platform/Tray/TitleIconEngine.h"
 #include "Views/Contrast.h"
 
 #include <QCoreApplication>

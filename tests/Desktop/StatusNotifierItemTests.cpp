@@ -1,6 +1,6 @@
 #include "Desktop/FakeStatusNotifierWatcher.h"
 #include "Desktop/PrivateBus.h"
-#include "Platform/TrayStatusItem.h"
+#include "Platform/Tray/TrayStatusItem.h"
 
 #include <QApplication>
 #include <QDBusArgument>

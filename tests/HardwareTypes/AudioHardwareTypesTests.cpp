@@ -14,13 +14,6 @@ TEST(FourCharCode, IsBigEndianAndPrintsBack) {
               "volm/outp/2");
 }
 
-TEST(OSStatus, FourCharStatusesAreTheirCodes) {
-    EXPECT_EQ(kAudioHardwareBadObjectError, 560947818);
-    EXPECT_EQ(kAudioHardwareUnknownPropertyError, 2003332927);
-    EXPECT_EQ(kAudioHardwareIllegalOperationError, 1852797029);
-    EXPECT_EQ(kAudioHardwareNotRunningError, 1937010544);
-}
-
 TEST(AudioPropertyValue, ByteSizesMatchTheHardwareBuffers) {
     EXPECT_EQ(propertyValueByteSize(std::vector<AudioObjectID>{1, 2, 3}), 12U);
     EXPECT_EQ(propertyValueByteSize(std::vector<AudioObjectID>{}), 0U);

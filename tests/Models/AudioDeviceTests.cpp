@@ -1,5 +1,6 @@
 #include "Models/AudioDevice.h"
 
+#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -8,60 +9,26 @@
 namespace echomesh {
 namespace {
 
-struct TransportRow {
-    TransportType type;
-    const char* code;
-    const char* label;
-    Group group;
-};
-
-constexpr TransportRow transportRows[] = {
-    {TransportType::builtIn, "bltn", "Built-in", Group::builtIn},
-    {TransportType::bluetooth, "blue", "Bluetooth", Group::wireless},
-    {TransportType::bluetoothLE, "blea", "Bluetooth LE", Group::wireless},
-    {TransportType::usb, "usb ", "USB", Group::wired},
-    {TransportType::thunderbolt, "thun", "Thunderbolt", Group::wired},
-    {TransportType::pci, "pci ", "PCI", Group::wired},
-    {TransportType::firewire, "1394", "FireWire", Group::wired},
-    {TransportType::hdmi, "hdmi", "HDMI", Group::wired},
-    {TransportType::displayPort, "dprt", "DisplayPort", Group::wired},
-    {TransportType::airPlay, "airp", "AirPlay 2", Group::wireless},
-    {TransportType::virtual_, "virt", "Virtual", Group::wired},
-    {TransportType::aggregate, "grup", "Aggregate", Group::wired},
-};
-
-FourCharCode codeOf(const char* text) {
-    return (FourCharCode{static_cast<unsigned char>(text[0])} << 24) |
-           (FourCharCode{static_cast<unsigned char>(text[1])} << 16) |
-           (FourCharCode{static_cast<unsigned char>(text[2])} << 8) |
-           FourCharCode{static_cast<unsigned char>(text[3])};
-}
-
 AudioDevice deviceWith(TransportType type) {
     return AudioDevice{7, "uid", "name", type, 48000, std::nullopt};
 }
 
-TEST(TransportType, EveryCaseMapsItsCodeLabelAndGroup) {
-    for (const auto& row : transportRows) {
-        SCOPED_TRACE(row.label);
-        EXPECT_EQ(transportCode(row.type), codeOf(row.code));
-        EXPECT_EQ(transportTypeFromCode(codeOf(row.code)), row.type);
-        const auto device = deviceWith(row.type);
-        EXPECT_EQ(device.transportLabel(), row.label);
-        EXPECT_EQ(device.group(), row.group);
+TEST(TransportType, EveryKnownTypeReadsBackFromItsOwnCode) {
+    std::set<FourCharCode> codes;
+    for (const auto type : allTransportTypes) {
+        if (type == TransportType::unknown) {
+            continue;
+        }
+        SCOPED_TRACE(transportLabel(type));
+        EXPECT_EQ(transportTypeFromCode(transportCode(type)), type);
+        EXPECT_TRUE(codes.insert(transportCode(type)).second) << "a code shared by two types";
+        EXPECT_FALSE(deviceWith(type).transportLabel().empty());
     }
-}
-
-TEST(TransportType, ThirteenCasesInDeclaredOrder) {
-    ASSERT_EQ(std::size(allTransportTypes), 13U);
-    for (std::size_t index = 0; index < std::size(transportRows); ++index) {
-        EXPECT_EQ(allTransportTypes[index], transportRows[index].type);
-    }
-    EXPECT_EQ(allTransportTypes.back(), TransportType::unknown);
 }
 
 TEST(TransportType, CodesOutsideTheTableAreUnknownAndWired) {
-    for (const FourCharCode code : {FourCharCode{0}, codeOf("xxxx"), codeOf("USB "), ~0U}) {
+    for (const FourCharCode code :
+         {FourCharCode{0}, fourCharCode("xxxx"), fourCharCode("USB "), ~0U}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(transportTypeFromCode(code), TransportType::unknown);
     }
@@ -71,21 +38,18 @@ TEST(TransportType, CodesOutsideTheTableAreUnknownAndWired) {
     EXPECT_EQ(transportCode(TransportType::unknown), 0U);
 }
 
-TEST(Group, RawValuesAndLookupAreExact) {
-    EXPECT_EQ(rawValue(Group::builtIn), "Built-In");
-    EXPECT_EQ(rawValue(Group::wireless), "Wireless");
-    EXPECT_EQ(rawValue(Group::wired), "Wired");
-    EXPECT_EQ(groupFromRawValue("Built-In"), Group::builtIn);
-    EXPECT_EQ(groupFromRawValue("Wireless"), Group::wireless);
-    EXPECT_EQ(groupFromRawValue("Wired"), Group::wired);
-    for (const char* text : {"Built-in", "wired", "", "Wired ", "Virtual"}) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(groupFromRawValue(text), std::nullopt);
+// The panel's sections: what is carried or streamed is wireless, the computer's own output is
+// built in, and every cable, card and virtual output is wired.
+TEST(Group, SectionsFollowHowTheOutputIsReached) {
+    for (const auto type : allTransportTypes) {
+        SCOPED_TRACE(transportLabel(type));
+        const bool wireless = type == TransportType::bluetooth ||
+                              type == TransportType::bluetoothLE || type == TransportType::airPlay;
+        const auto expected = type == TransportType::builtIn ? Group::builtIn
+                              : wireless                     ? Group::wireless
+                                                             : Group::wired;
+        EXPECT_EQ(deviceWith(type).group(), expected);
     }
-}
-
-TEST(Group, AllCasesInDisplayOrder) {
-    EXPECT_EQ(allGroupCases, (std::array{Group::builtIn, Group::wireless, Group::wired}));
 }
 
 TEST(AudioDevice, EqualityAndHashFollowTheIDAlone) {

@@ -145,6 +145,17 @@ TEST_F(AppDelegateTest, PanelHangsUnderTheIconAndFollowsItsContentSize) {
     EXPECT_EQ(shell.panel.maximumHeight, 566);
 }
 
+TEST_F(AppDelegateTest, ContentMadeAtTheFirstShowingPlacesItBeforeItShows) {
+    launch();
+    shell.panel.onLoad = [this] {
+        EXPECT_FALSE(shell.panel.visible);
+        center.post(popoverSizeChanged, Size{320, 365});
+    };
+    delegate.showPanel();
+    EXPECT_TRUE(shell.panel.loaded);
+    EXPECT_EQ(shell.panel.currentFrame, (Rect{{380, 28}, {320, 365}}));
+}
+
 TEST_F(AppDelegateTest, WithoutIconGeometryThePanelHangsFromThePointer) {
     launch();
     shell.statusItem.frame.reset();

@@ -35,6 +35,11 @@ class FakeStatusItem final : public StatusItem {
 
 class FakePanelWindow final : public PanelWindow {
   public:
+    void load() override {
+        if (!std::exchange(loaded, true) && onLoad) {
+            onLoad();
+        }
+    }
     bool isVisible() const override { return visible; }
     void orderFrontRegardless() override { visible = true; }
     void orderOut() override { visible = false; }
@@ -43,6 +48,9 @@ class FakePanelWindow final : public PanelWindow {
     void setMaximumHeight(double height) override { maximumHeight = height; }
 
     bool visible = false;
+    bool loaded = false;
+    // What the content does as it is made, such as reporting its size.
+    std::function<void()> onLoad;
     std::optional<double> maximumHeight;
     Rect currentFrame{{0, 0}, {320, 520}};
 };

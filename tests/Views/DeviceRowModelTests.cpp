@@ -45,8 +45,6 @@ TEST(DeviceRow, HighlightAndPills) {
         EXPECT_EQ(pill ? pill->shownLabel() : std::string("none"),
                   testCase.pill ? testCase.pill : "none");
     }
-    EXPECT_EQ(inMixPill.bg, systemBlue);
-    EXPECT_EQ(defaultPill.bg, std::nullopt);
 }
 
 TEST(DeviceRow, DetailAndVolumeTexts) {

@@ -1,0 +1,86 @@
+#include "Platform/Tray/TrayStatusItem.h"
+
+#include "Panel/QtConversions.h"
+#include "Platform/Tray/TitleIconEngine.h"
+
+#include <QCoreApplication>
+
+namespace echomesh {
+
+TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
+    : QObject(parent), item_(menu_, std::move(bus)) {
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Show Panel")), &QAction::triggered,
+            this, &TrayStatusItem::showPanelRequested);
+    shareAudio_ = menu_.addAction(QCoreApplication::translate("Tray", "Share Audio"));
+    shareAudio_->setCheckable(true);
+    connect(shareAudio_, &QAction::triggered, this, &TrayStatusItem::shareAudioRequested);
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Rescan audio devices")),
+            &QAction::triggered, this, &TrayStatusItem::rescanRequested);
+    menu_.addSeparator();
+    startAtLogin_ = menu_.addAction(QCoreApplication::translate("Tray", "Start at login"));
+    startAtLogin_->setCheckable(true);
+    connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
+    menu_.addSeparator();
+    connect(menu_.addAction(QCoreApplication::translate("Tray", "Quit Echomesh")),
+            &QAction::triggered, this, &TrayStatusItem::quitRequested);
+    icon_.setContextMenu(&menu_);
+    connect(&icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    emit clicked(std::nullopt);
+                } else if (reason == QSystemTrayIcon::MiddleClick) {
+                    emit secondaryClicked();
+                }
+            });
+    connect(&item_, &StatusNotifierItem::activated, this, [this](QPoint point) {
+        emit clicked(Point{static_cast<double>(point.x()), static_cast<double>(point.y())});
+    });
+    connect(&item_, &StatusNotifierItem::secondaryActivated, this,
+            &TrayStatusItem::secondaryClicked);
+    // A tray host that comes after the program shows our own item; Qt's would stay hidden.
+    connect(&item_, &StatusNotifierItem::registeredChanged, this, [this](bool registered) {
+        if (registered) {
+            icon_.hide();
+        }
+    });
+}
+
+bool TrayStatusItem::show() {
+    if (item_.watcherPresent()) {
+        return true;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return false;
+    }
+    icon_.show();
+    return true;
+}
+
+void TrayStatusItem::setTitle(const StatusTitle& title) {
+    const QIcon icon(new TitleIconEngine(title));
+    const auto text = QString::fromStdString(title.text);
+    icon_.setIcon(icon);
+    icon_.setToolTip(text);
+    item_.setIcon(icon);
+    item_.setToolTip(text);
+}
+
+std::optional<Rect> TrayStatusItem::buttonFrame() const {
+    const auto geometry = icon_.geometry();
+    if (!icon_.isVisible() || geometry.isEmpty()) {
+        return std::nullopt;
+    }
+    return toRect(geometry);
+}
+
+void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {
+    startAtLogin_->setChecked(on);
+    startAtLogin_->setEnabled(enabled);
+}
+
+void TrayStatusItem::setShareAudio(bool on, bool enabled) {
+    shareAudio_->setChecked(on);
+    shareAudio_->setEnabled(enabled);
+}
+
+} // namespace echomesh
