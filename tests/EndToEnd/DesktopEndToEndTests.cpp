@@ -179,7 +179,9 @@ TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
     EchomeshApp app(options);
     app.applicationDidFinishLaunching(true);
     auto& panel = app.panel();
-    // The panel measured itself while it loaded; the shell knows that size from the start.
+    // The panel's QML loads once the icon is up, and the shell knows its size from then on.
+    EXPECT_EQ(panel.view().rootObject(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return panel.view().rootObject() != nullptr; }));
     EXPECT_EQ(app.delegate().currentContentSize().height, panel.view().rootObject()->height());
 
     // The tray embeds the icon and tells where it is (until then the icon's window is at 0,0).
