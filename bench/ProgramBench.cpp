@@ -1,7 +1,8 @@
 // echomesh_program_bench: the desktop program as a user meets it, measured from outside on a
 // virtual display with a tray (run through scripts/with-desktop) and a private PulseAudio:
-// start to tray icon, panel show (first and later) to its first drawn pixels, resident memory
-// with the panel hidden after it was shown, and the idle program's wake-ups.
+// start to tray icon, panel show (first and later) to its first drawn pixels, memory at rest
+// before the first showing and with the panel hidden after it was shown, and the idle
+// program's wake-ups.
 //
 // Usage: echomesh_program_bench PROGRAM [IDLE_SECONDS]
 
@@ -179,17 +180,30 @@ std::map<std::string, long> contextSwitches(qint64 pid) {
     return perThread;
 }
 
-long residentKilobytes(qint64 pid) {
+// The process's resident memory in all, and of it the anonymous pages (its heaps and the
+// window's buffers, the part no other process could share), in MB.
+struct Memory {
+    double resident = 0;
+    double anonymous = 0;
+};
+
+Memory memoryOf(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    Memory memory;
     if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
+        return memory;
     }
+    const auto megabytes = [](const QByteArray& line, int prefix) {
+        return line.mid(prefix).trimmed().split(' ').first().toDouble() / 1024.0;
+    };
     for (const auto& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
+            memory.resident = megabytes(line, 6);
+        } else if (line.startsWith("RssAnon:")) {
+            memory.anonymous = megabytes(line, 8);
         }
     }
-    return 0;
+    return memory;
 }
 
 void showPanel() {
@@ -263,6 +277,10 @@ int main(int argc, char** argv) {
         },
         5s);
 
+    // At rest after the start, the panel never shown.
+    std::this_thread::sleep_for(2s);
+    const auto atStart = memoryOf(echomesh.processId());
+
     // Panel show to its first drawn pixels, then hidden again by a click elsewhere.
     std::vector<double> shows;
     for (int run = 0; run < 11; ++run) {
@@ -285,7 +303,7 @@ int main(int argc, char** argv) {
         pollUntil([&] { return !display.shownPanel(); }, 5s);
     }
     std::this_thread::sleep_for(2s);
-    const auto resident = residentKilobytes(echomesh.processId());
+    const auto afterShows = memoryOf(echomesh.processId());
 
     const auto before = contextSwitches(echomesh.processId());
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
@@ -298,8 +316,10 @@ int main(int argc, char** argv) {
     std::printf("ms)\n");
     std::printf("panel show to first pixels: first %.1f ms, later median %.1f ms of 10\n", shows[0],
                 median(std::vector<double>(shows.begin() + 1, shows.end())));
-    std::printf("resident memory, panel hidden after showing: %.1f MB\n",
-                static_cast<double>(resident) / 1024.0);
+    std::printf("memory at rest, panel never shown: %.1f MB resident, %.1f MB anonymous\n",
+                atStart.resident, atStart.anonymous);
+    std::printf("memory, panel hidden after showing: %.1f MB resident, %.1f MB anonymous\n",
+                afterShows.resident, afterShows.anonymous);
     long wakeups = 0;
     std::printf("context switches while idle for %d s, panel hidden:\n", idleSeconds);
     for (const auto& [thread, count] : after) {

@@ -1,6 +1,6 @@
 import QtQuick
 import Echomesh.Panel
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // The main call to action: the palette's blue, white text, a soft shadow; faded when disabled.
 Button {

@@ -1,6 +1,6 @@
 import QtQuick
 import Echomesh.Panel
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // A small button on the green card, drawn as the banners draw theirs: plain text on the card's
 // own colour, filled when it is checked or `prominent`.

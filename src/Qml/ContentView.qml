@@ -1,6 +1,6 @@
 import QtQuick
 import Echomesh.Panel
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // The panel: the welcome gate until it is confirmed, then the header, the "Share Audio" row,
@@ -169,6 +169,8 @@ Item {
                         visible: root.appState.busy
                         running: visible
                         scale: 0.75
+                        // The style draws its dots in this colour.
+                        palette.dark: root.colors.secondary
                     }
                     Switch {
                         id: shareSwitch

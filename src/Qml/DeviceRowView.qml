@@ -1,6 +1,6 @@
 import QtQuick
 import Echomesh.Panel
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // One output in the panel's list. Its inputs come from the list model's row; it keeps two

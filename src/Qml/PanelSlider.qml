@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Echomesh.Panel
 
 // The panel's slider: a thin track, filled up to a round knob like the share switch's.

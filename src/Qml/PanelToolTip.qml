@@ -1,6 +1,6 @@
 import QtQuick
 import Echomesh.Panel
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // A tooltip in the panel's own look: a small rounded label in the appearance's colours, shown
 // after a short rest of the pointer and kept a margin away from the panel's edges.

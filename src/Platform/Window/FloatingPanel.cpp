@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <cmath>
+#include <malloc.h>
 
 namespace echomesh {
 
@@ -62,6 +63,9 @@ void FloatingPanel::load() {
         return;
     }
     loadPanel(view_, bridge_);
+    // Loading leaves freed pages in the heap for good (the compiler's and the type loader's
+    // scratch memory); the program then idles for hours: give them back.
+    malloc_trim(0);
     if (auto* root = view_.rootObject()) {
         connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
         if (maximumHeight_) {
