@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +17,15 @@ class PrivateBusTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         const auto address = QStringLiteral("unix:path=%1/bus").arg(folder.path());
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--session", "--nofork", "--nopidfile", "--address=" + address});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.path() + "/bus"); }, 10000));
+        // The daemon prints its address once it listens; its socket file is there before.
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile",
+                                                     "--print-address", "--address=" + address});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                daemon.waitForReadyRead(100);
+                return daemon.canReadLine();
+            },
+            10000));
         serviceBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("service")));
         programBus = std::make_unique<QDBusConnection>(

@@ -1,8 +1,11 @@
 #include "Services/PulseAudio/SoundProbe.h"
 
+#include "Runtime/ProgramLog.h"
+
 #include <algorithm>
 #include <memory>
 #include <pulse/pulseaudio.h>
+#include <string>
 
 namespace echomesh {
 
@@ -84,9 +87,21 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
     const std::unique_ptr<pa_mainloop, MainloopFree> loop(pa_mainloop_new());
     const std::unique_ptr<pa_context, ContextEnd> context(
         pa_context_new(pa_mainloop_get_api(loop.get()), "Echomesh measurement"));
+    // A take that fails says where in the log, unless it was cancelled: the measurement only
+    // counts it as not heard.
+    bool timedOut = false;
+    const auto failed = [&](const char* step) -> std::optional<ProbeTake> {
+        if (!cancelled_) {
+            logLine(std::string("a measurement take on ") + sink + " failed: " + step + " (" +
+                    (timedOut ? "no answer within the take's time"
+                              : pa_strerror(pa_context_errno(context.get()))) +
+                    ")");
+        }
+        return std::nullopt;
+    };
     if (pa_context_connect(context.get(), server_.empty() ? nullptr : server_.c_str(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        return std::nullopt;
+        return failed("the sound server could not be reached");
     }
     // Turns the loop until `done` holds; false when something failed, time ran out or the take
     // was cancelled.
@@ -95,8 +110,8 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
     const auto turnUntil = [&](const auto& done) {
         while (!done()) {
             const auto state = pa_context_get_state(context.get());
-            if (run.failed || cancelled_ || !PA_CONTEXT_IS_GOOD(state) ||
-                std::chrono::steady_clock::now() > deadline) {
+            timedOut = std::chrono::steady_clock::now() > deadline;
+            if (run.failed || cancelled_ || !PA_CONTEXT_IS_GOOD(state) || timedOut) {
                 return false;
             }
             // At most 5 ms asleep, so that the deadline and a cancel are seen.
@@ -108,7 +123,7 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
         return true;
     };
     if (!turnUntil([&] { return pa_context_get_state(context.get()) == PA_CONTEXT_READY; })) {
-        return std::nullopt;
+        return failed("the sound server could not be reached");
     }
 
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
@@ -121,14 +136,14 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
     pa_stream_set_read_callback(input.get(), onRead, &run);
     if (pa_stream_connect_record(input.get(), source.empty() ? nullptr : source.c_str(),
                                  &inputBuffer, flags) < 0) {
-        return std::nullopt;
+        return failed("the input could not be opened");
     }
     const auto ready = [](pa_stream* stream) {
         return pa_stream_get_state(stream) == PA_STREAM_READY;
     };
     // A moment of the room before the sound, so that its start is inside the recording.
     if (!turnUntil([&] { return ready(input.get()) && run.recording.size() >= rate / 5; })) {
-        return std::nullopt;
+        return failed("the input did not record");
     }
 
     const std::unique_ptr<pa_stream, StreamEnd> output(
@@ -137,7 +152,7 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
     pa_stream_set_write_callback(output.get(), onWrite, &run);
     if (pa_stream_connect_playback(output.get(), sink.c_str(), &outputBuffer, flags, nullptr,
                                    nullptr) < 0) {
-        return std::nullopt;
+        return failed("the output could not be opened");
     }
     // While the sound plays, where in the recording its first sample went out: the input's
     // position now, less how far into the sound the output is now.
@@ -157,8 +172,12 @@ SoundProbe::playAndRecord(const std::string& sink, const std::string& source,
         }
         return static_cast<double>(playedUs) >= endUs;
     };
-    if (!turnUntil(finished) || starts.empty()) {
-        return std::nullopt;
+    if (!turnUntil(finished)) {
+        return failed(ready(output.get()) ? "the sound did not play to its end"
+                                          : "the output did not start");
+    }
+    if (starts.empty()) {
+        return failed("the output never told how far it played");
     }
     std::sort(starts.begin(), starts.end());
     return ProbeTake{std::move(run.recording), starts[starts.size() / 2]};
