@@ -92,7 +92,7 @@ Item {
                     objectName: "rescanButton"
                     flat: true
                     padding: 2
-                    PanelToolTip { visible: parent.hovered; text: qsTr("Rescan audio devices") }
+                    HoverToolTip { text: qsTr("Rescan audio devices") }
                     contentItem: Symbol { name: "arrow.clockwise"; size: 13; color: root.colors.secondary }
                     background: Item {}
                     onClicked: root.appState.refresh()
@@ -103,7 +103,7 @@ Item {
                     flat: true
                     padding: 2
                     rightPadding: 0 // the symbol on the right margin, with the switch
-                    PanelToolTip { visible: parent.hovered; text: qsTr("Quit Echomesh") }
+                    HoverToolTip { text: qsTr("Quit Echomesh") }
                     scale: hovered ? 1.15 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: Symbol {
@@ -387,7 +387,7 @@ Item {
                     Layout.minimumWidth: implicitWidth
                     flat: true
                     padding: 0
-                    PanelToolTip { visible: parent.hovered; text: qsTr("Support Echomesh on Ko-fi") }
+                    HoverToolTip { text: qsTr("Support Echomesh on Ko-fi") }
                     scale: hovered ? 1.05 : 1.0
                     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
                     contentItem: RowLayout {

@@ -134,40 +134,43 @@ Item {
                 Item { Layout.fillWidth: true }
             }
 
-            RowLayout {
-                visible: row.showsVolumeLine
+            // Made when first shown: most outputs are never in a mix.
+            ShownOnce {
+                shown: row.showsVolumeLine
                 Layout.topMargin: 2
                 Layout.fillWidth: true
-                spacing: 6
-                Item {
-                    Layout.preferredWidth: 10
-                    Layout.preferredHeight: 10
-                    Symbol {
-                        anchors.centerIn: parent
-                        name: PanelStyle.speakerSymbol(row.localVolume)
-                        size: 10
-                        color: row.colors.secondary
+                sourceComponent: RowLayout {
+                    spacing: 6
+                    Item {
+                        Layout.preferredWidth: 10
+                        Layout.preferredHeight: 10
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: PanelStyle.speakerSymbol(row.localVolume)
+                            size: 10
+                            color: row.colors.secondary
+                        }
                     }
-                }
-                PanelSlider {
-                    id: slider
-                    objectName: "volumeSlider"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 12
-                    from: 0
-                    to: 1
-                    value: row.localVolume
-                    onMoved: row.localVolume = value
-                    // Told once, when the drag ends.
-                    onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
-                }
-                PlainText {
-                    // Room for "100%", and more where a language writes it longer.
-                    Layout.preferredWidth: Math.max(30, implicitWidth)
-                    horizontalAlignment: Text.AlignRight
-                    text: PanelStyle.percentText(row.localVolume)
-                    color: row.colors.secondary
-                    font.pixelSize: 10
+                    PanelSlider {
+                        id: slider
+                        objectName: "volumeSlider"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 12
+                        from: 0
+                        to: 1
+                        value: row.localVolume
+                        onMoved: row.localVolume = value
+                        // Told once, when the drag ends.
+                        onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
+                    }
+                    PlainText {
+                        // Room for "100%", and more where a language writes it longer.
+                        Layout.preferredWidth: Math.max(30, implicitWidth)
+                        horizontalAlignment: Text.AlignRight
+                        text: PanelStyle.percentText(row.localVolume)
+                        color: row.colors.secondary
+                        font.pixelSize: 10
+                    }
                 }
             }
         }

@@ -74,6 +74,32 @@ TEST_F(Panel, AVolumeIsReportedOnceWhenTheDragEnds) {
     EXPECT_NEAR(world.state->deviceVolumes().at("usb"), 0.8F, 0.02F);
 }
 
+TEST_F(Panel, AButtonsToolTipIsMadeWhenThePointerFirstRestsOnItAndShowsItsText) {
+    threeOutputs();
+    world.start();
+    show();
+    auto* rescan = item("rescanButton");
+    ASSERT_NE(rescan, nullptr);
+    const auto tipOf = [](QQuickItem* button) -> QObject* {
+        for (auto* child : button->childItems()) {
+            if (child->property("text") == QStringLiteral("Rescan audio devices")) {
+                return child->property("item").value<QObject*>();
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(tipOf(rescan), nullptr) << "made before anyone asked";
+    // Whether controls follow the pointer is the platform's to say; off screen they do not.
+    rescan->setProperty("hoverEnabled", true);
+    QTest::mouseMove(view.get(), centreOf(rescan));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* tip = tipOf(rescan);
+        return tip != nullptr && tip->property("visible").toBool();
+    }));
+    QTest::mouseMove(view.get(), centreOf(item("row-bt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tipOf(rescan)->property("visible").toBool(); }));
+}
+
 TEST_F(Panel, SyncOpensARowPerMemberWhoseSliderSetsTheOffsetWhenLetGo) {
     threeOutputs();
     world.start();
