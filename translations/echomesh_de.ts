@@ -871,6 +871,14 @@
         <source>the tray host refused the tray item: %1</source>
         <translation>der Systembereich hat das Symbol abgelehnt: %1</translation>
     </message>
+    <message>
+        <source>Echomesh — sharing on</source>
+        <translation>Echomesh — Teilen an</translation>
+    </message>
+    <message>
+        <source>Echomesh — sharing off</source>
+        <translation>Echomesh — Teilen aus</translation>
+    </message>
 </context>
 <context>
     <name>Units</name>

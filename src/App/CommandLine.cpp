@@ -78,10 +78,11 @@ CommandLine::CommandLine()
           QStringLiteral("undo-measure-sync"),
           commandLineText(translated("CommandLine",
                                      "Give back the offsets from before the last measurement."))) {
-    parser_.setApplicationDescription(commandLineText(
+    parser_.setApplicationDescription(commandLineText(translated(
+        "CommandLine",
         "Plays the system's sound on two or more outputs at once. Tick the outputs in the panel "
         "of its tray icon and switch \"Share Audio\" on; Control+Alt+D switches sharing on and "
-        "off."));
+        "off.")));
     parser_.addOptions({help_, version_, demo_, toggle_, share_, show_, status_, json_, offset_,
                         measureSync_, input_, undoMeasureSync_});
     parser_.addPositionalArgument(
@@ -133,10 +134,11 @@ std::optional<int> CommandLine::sendRequest(int argc, char** argv, Translation& 
     if (requests > 1 ||
         (parser_.isSet(json_) && !parser_.isSet(status_) && !parser_.isSet(measureSync_)) ||
         (parser_.isSet(input_) && !parser_.isSet(measureSync_))) {
-        printError(commandLineText(
+        printError(commandLineText(translated(
+            "CommandLine",
             "give one of --toggle, --share, --show, --status, --offset, --measure-sync and "
             "--undo-measure-sync (--json only with --status or --measure-sync, --input only with "
-            "--measure-sync)."));
+            "--measure-sync).")));
         return 2;
     }
     // "--offset UID -1" reads to the parser as an option "-1": say what an offset is.

@@ -11,12 +11,18 @@ Rect PanelPlacement::frame(Rect anchor, Size size, std::optional<Rect> visibleFr
         size.height = std::min(size.height, maximumHeight(*visibleFrame));
         x = std::min(x, visibleFrame->maxX() - size.width - screenMargin);
         x = std::max(x, visibleFrame->minX() + screenMargin);
-        // An anchor on the bar itself (a click point) hangs the panel off the bar's edge.
+        // A click point somewhere on a bar hangs the panel off the bar's edge; an icon's frame
+        // hangs it off the icon, wherever on its bar the icon ends.
+        const bool point = anchor.size.width == 0 && anchor.size.height == 0;
         if (anchor.midY() > visibleFrame->midY()) {
-            y = std::min(anchor.minY(), visibleFrame->maxY()) - gap - size.height;
+            const double above =
+                point ? std::min(anchor.minY(), visibleFrame->maxY()) : anchor.minY();
+            y = above - gap - size.height;
             y = std::max(y, visibleFrame->minY() + screenMargin);
         } else {
-            y = std::max(y, visibleFrame->minY() + gap);
+            if (point) {
+                y = std::max(y, visibleFrame->minY() + gap);
+            }
             y = std::min(y, visibleFrame->maxY() - screenMargin - size.height);
         }
     }

@@ -23,8 +23,8 @@ struct PanelPlacement {
     // pointer as an empty rectangle when the tray tells no geometry). The right edges line up,
     // kept within `visibleFrame` less the margins, the left limit winning when the panel is too
     // wide. Under a tray at the top of the screen the top edge lies `gap` below the anchor; over
-    // a tray in the bottom half the bottom edge lies `gap` above it; never over the bar the
-    // anchor lies on, which lies outside `visibleFrame`. The height is held to
+    // a tray in the bottom half the bottom edge lies `gap` above it; a click point lying on a bar
+    // (outside `visibleFrame`) hangs it `gap` off the bar's edge instead. The height is held to
     // `maximumHeight`, and a panel that would pass the far edge of the screen moves back onto it.
     static Rect frame(Rect anchor, Size size, std::optional<Rect> visibleFrame);
 };

@@ -13,6 +13,8 @@ struct StatusTitle {
     bool sharing = false;
 
     static StatusTitle forSharing(bool active);
+    // What a screen reader says of the icon, in the user's language: "Echomesh — sharing on".
+    std::string accessibleName() const;
 
     friend bool operator==(const StatusTitle&, const StatusTitle&) = default;
 };

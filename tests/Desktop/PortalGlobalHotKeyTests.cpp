@@ -52,22 +52,16 @@ class FakePortal final : public QDBusVirtualObject {
             session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
                           .arg(senderPart(message),
                                options.value(QStringLiteral("session_handle_token")).toString());
-            respond(message, connection, 0,
-                    {{QStringLiteral("session_handle"), QVariant::fromValue(session)}});
-        } else if (member == QLatin1String("BindShortcuts")) {
-            const auto list = message.arguments().at(1).value<QDBusArgument>();
-            list.beginArray();
-            while (!list.atEnd()) {
-                QString id;
-                QVariantMap properties;
-                list.beginStructure();
-                list >> id >> properties;
-                list.endStructure();
-                bound.push_back(
-                    id.toStdString() + " " +
-                    properties.value(QStringLiteral("preferred_trigger")).toString().toStdString());
+            QVariantMap results{{QStringLiteral("session_handle"), QVariant::fromValue(session)}};
+            // As KDE Plasma 5.27's portal: the shortcuts given here are bound, and said so.
+            if (bindsInSession) {
+                const auto shortcuts = options.value(QStringLiteral("shortcuts"));
+                bound = idsAndTriggers(shortcuts.value<QDBusArgument>());
+                results.insert(QStringLiteral("shortcuts"), shortcuts);
             }
-            list.endArray();
+            respond(message, connection, 0, results);
+        } else if (member == QLatin1String("BindShortcuts")) {
+            bound = idsAndTriggers(message.arguments().at(1).value<QDBusArgument>());
             respond(message, connection, bindingResponse, {});
         } else if (member == QLatin1String("Close")) {
             closed.push_back(message.path().toStdString());
@@ -101,8 +95,27 @@ class FakePortal final : public QDBusVirtualObject {
     bool hasGlobalShortcuts = true;
     // As portals from 1.21 are: no session for a program that has not named itself.
     bool wantsAppId = false;
+    bool bindsInSession = false;
 
   private:
+    // "ID TRIGGER" for each shortcut of a list of them.
+    static std::vector<std::string> idsAndTriggers(const QDBusArgument& list) {
+        std::vector<std::string> shortcuts;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString id;
+            QVariantMap properties;
+            list.beginStructure();
+            list >> id >> properties;
+            list.endStructure();
+            shortcuts.push_back(
+                id.toStdString() + " " +
+                properties.value(QStringLiteral("preferred_trigger")).toString().toStdString());
+        }
+        list.endArray();
+        return shortcuts;
+    }
+
     static QString senderPart(const QDBusMessage& message) {
         return message.service().mid(1).replace(u'.', u'_');
     }
@@ -165,7 +178,9 @@ TEST_F(Portal, BindsTheShortcutAndRunsTheActionOncePerActivationInOrder) {
     // The app ID before anything else on the connection.
     EXPECT_THAT(portal->calls, ElementsAre("Register", "CreateSession", "BindShortcuts"));
     EXPECT_THAT(portal->registered, ElementsAre(PortalGlobalHotKey::appId));
-    EXPECT_THAT(portal->bound, ElementsAre("toggle-sharing CTRL+ALT+d"));
+    EXPECT_THAT(portal->bound, ElementsAre("toggle-sharing CTRL+ALT+D"));
+    // The same session token in every run: it names the shortcut's entry on some desktops.
+    EXPECT_TRUE(portal->session.endsWith(QStringLiteral("/echomesh")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hotKey->isBound(); }, 5000));
 
     portal->activate(portal->session, QStringLiteral("toggle-sharing"));
@@ -195,6 +210,17 @@ TEST_F(Portal, BindsTheShortcutAndRunsTheActionOncePerActivationInOrder) {
     portal->activate(portal->session, QStringLiteral("toggle-sharing"));
     QTest::qWait(50);
     EXPECT_EQ(presses.size(), 3U);
+}
+
+TEST_F(Portal, APortalThatBindsWithTheSessionIsNotAskedToBindAgain) {
+    portal->bindsInSession = true;
+    offerPortal();
+    registerHotKey();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hotKey->isBound(); }, 5000));
+    EXPECT_THAT(portal->calls, ElementsAre("Register", "CreateSession"));
+    EXPECT_THAT(portal->bound, ElementsAre("toggle-sharing CTRL+ALT+D"));
+    portal->activate(portal->session, QStringLiteral("toggle-sharing"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.size() == 1; }, 5000));
 }
 
 TEST_F(Portal, APortalWithoutTheRegistryOrWantingTheAppIdStillGivesTheHotKey) {

@@ -124,12 +124,16 @@ TEST_F(StatusNotifierItemTest, TheIconAndToolTipFollowTheTitle) {
     StatusNotifierToolTip toolTip;
     itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>() >> toolTip;
     EXPECT_EQ(toolTip.title, QStringLiteral("EMX"));
+    EXPECT_EQ(itemProperty(QStringLiteral("IconAccessibleDesc")).toString(),
+              QString::fromUtf8("Echomesh \xE2\x80\x94 sharing off"));
 
     QSignalSpy newIcon(&tray->item(), &StatusNotifierItem::newIcon);
     tray->setTitle(StatusTitle::forSharing(true));
     EXPECT_EQ(newIcon.size(), 1);
     itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>() >> toolTip;
     EXPECT_EQ(toolTip.title, QString::fromUtf8("EMX \xE2\x97\x8F"));
+    EXPECT_EQ(itemProperty(QStringLiteral("IconAccessibleDesc")).toString(),
+              QString::fromUtf8("Echomesh \xE2\x80\x94 sharing on"));
     EXPECT_EQ(itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(), menuPath);
     EXPECT_FALSE(itemProperty(QStringLiteral("ItemIsMenu")).toBool());
 }

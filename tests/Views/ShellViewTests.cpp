@@ -60,6 +60,16 @@ TEST(PanelPlacement, ThePanelNeverPassesTheScreensEdges) {
          overBottomBar,
          900,
          {{904, 6}, {320, 763}}},
+        {"an icon ending short of a top bar's edge: 4 px under the icon",
+         {{1200, 0}, {24, 26}},
+         underTopBar,
+         500,
+         {{904, 30}, {320, 500}}},
+        {"an icon starting short of a bottom bar's edge: 4 px over the icon",
+         {{1200, 774}, {24, 26}},
+         overBottomBar,
+         500,
+         {{904, 270}, {320, 500}}},
         {"from a click point on a top bar: off the bar's edge",
          {{1200, 10}, {0, 0}},
          underTopBar,
@@ -94,6 +104,8 @@ TEST(PanelPlacement, ThePanelNeverPassesTheScreensEdges) {
 TEST(StatusTitle, PlainOrWithTheMark) {
     EXPECT_EQ(StatusTitle::forSharing(false), (StatusTitle{"EMX", false}));
     EXPECT_EQ(StatusTitle::forSharing(true), (StatusTitle{"EMX \xE2\x97\x8F", true}));
+    EXPECT_EQ(StatusTitle::forSharing(true).accessibleName(), "Echomesh \u2014 sharing on");
+    EXPECT_EQ(StatusTitle::forSharing(false).accessibleName(), "Echomesh \u2014 sharing off");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <algorithm>
 
 namespace echomesh {
 
@@ -40,6 +41,39 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Shortcut& shortcu
 } // namespace echomesh
 
 Q_DECLARE_METATYPE(echomesh::Shortcut)
+
+namespace echomesh {
+
+namespace {
+
+// The one shortcut, as the portal takes it: its ID, what it does, the keys it asks for.
+QList<Shortcut> wantedShortcuts() {
+    QVariantMap properties;
+    properties.insert(QStringLiteral("description"),
+                      QCoreApplication::translate("HotKey", "Switch sharing on or off"));
+    properties.insert(QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+D"));
+    return {{QString::fromLatin1(PortalGlobalHotKey::shortcutId), properties}};
+}
+
+// Whether a portal's list of shortcuts (a(sa{sv}), as a session or a binding answers) holds ours.
+bool holdsOurShortcut(const QVariant& list) {
+    if (list.typeId() != qMetaTypeId<QDBusArgument>()) {
+        return false;
+    }
+    QList<Shortcut> shortcuts;
+    const auto argument = list.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(sa{sv})")) {
+        return false;
+    }
+    argument >> shortcuts;
+    return std::any_of(shortcuts.begin(), shortcuts.end(), [](const Shortcut& shortcut) {
+        return shortcut.id == QLatin1String(PortalGlobalHotKey::shortcutId);
+    });
+}
+
+} // namespace
+
+} // namespace echomesh
 
 namespace echomesh {
 
@@ -120,7 +154,11 @@ void PortalGlobalHotKey::createSession() {
     bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
                  SLOT(activated(QDBusMessage)));
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"), nextToken());
+    // The same in every run: some desktops name the shortcut's entry in their settings by it.
+    options.insert(QStringLiteral("session_handle_token"), QString::fromLatin1(sessionToken));
+    // Some portals (KDE Plasma 5.27) take the shortcuts only here, and open their settings
+    // instead of binding when asked later.
+    options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(wantedShortcuts()));
     callWithResponse(QStringLiteral("CreateSession"), {options},
                      SLOT(sessionCreated(uint, QVariantMap)));
 }
@@ -138,14 +176,14 @@ void PortalGlobalHotKey::sessionCreated(uint response, const QVariantMap& result
     if (session_.isEmpty()) {
         return;
     }
-    QVariantMap properties;
-    properties.insert(QStringLiteral("description"),
-                      QCoreApplication::translate("HotKey", "Switch sharing on or off"));
-    properties.insert(QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+d"));
-    const QList<Shortcut> shortcuts{{QString::fromLatin1(shortcutId), properties}};
+    // Bound with the session: asking again would only open the desktop's settings.
+    if (holdsOurShortcut(results.value(QStringLiteral("shortcuts")))) {
+        bound_ = true;
+        return;
+    }
     callWithResponse(QStringLiteral("BindShortcuts"),
                      {QVariant::fromValue(QDBusObjectPath(session_)),
-                      QVariant::fromValue(shortcuts), QString(), QVariantMap()},
+                      QVariant::fromValue(wantedShortcuts()), QString(), QVariantMap()},
                      SLOT(shortcutsBound(uint, QVariantMap)));
 }
 

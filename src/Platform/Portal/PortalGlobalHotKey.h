@@ -23,6 +23,7 @@ class PortalGlobalHotKey final : public QObject, public GlobalHotKey {
   public:
     static constexpr const char* shortcutId = "toggle-sharing";
     static constexpr const char* appId = "com.echomesh.Echomesh";
+    static constexpr const char* sessionToken = "echomesh";
 
     PortalGlobalHotKey(MainLoop& mainLoop, QDBusConnection bus);
     ~PortalGlobalHotKey() override;

@@ -39,6 +39,8 @@ class StatusNotifierItem final : public QObject, protected QDBusContext {
 
     void setIcon(const QIcon& icon);
     void setToolTip(const QString& text);
+    void setAccessibleDescription(const QString& text) { accessibleDescription_ = text; }
+    QString accessibleDescription() const { return accessibleDescription_; }
 
     // The token the host gave with the last click, once; empty when it gave none.
     QString takeActivationToken();
@@ -76,6 +78,7 @@ class StatusNotifierItem final : public QObject, protected QDBusContext {
     QDBusServiceWatcher watcher_;
     StatusNotifierPixmaps pixmaps_;
     QString toolTip_;
+    QString accessibleDescription_;
     QString activationToken_;
     bool registered_ = false;
     bool exported_ = false;
@@ -99,6 +102,9 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(echomesh::StatusNotifierPixmaps AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyName)
     Q_PROPERTY(echomesh::StatusNotifierToolTip ToolTip READ toolTip)
+    // What screen readers say of the icon; hosts read both, the attention icon's too.
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDescription)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
@@ -114,6 +120,7 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     StatusNotifierPixmaps iconPixmap() const { return item_.iconPixmaps(); }
     StatusNotifierPixmaps noPixmaps() const { return {}; }
     StatusNotifierToolTip toolTip() const { return item_.toolTip(); }
+    QString accessibleDescription() const { return item_.accessibleDescription(); }
     // A left click asks for the panel; the menu is for the right click.
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const {

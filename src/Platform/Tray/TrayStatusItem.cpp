@@ -61,6 +61,8 @@ void TrayStatusItem::setTitle(const StatusTitle& title) {
     const auto text = QString::fromStdString(title.text);
     icon_.setIcon(icon);
     icon_.setToolTip(text);
+    // Read again with the icon, which changes with it.
+    item_.setAccessibleDescription(QString::fromStdString(title.accessibleName()));
     item_.setIcon(icon);
     item_.setToolTip(text);
 }
