@@ -2,15 +2,15 @@ import QtQuick
 
 // The panel's tooltip for the control it lies in, made the first time the pointer rests on
 // that control: most sessions never ask for one.
-Loader {
+ShownOnce {
     required property string text
-    readonly property bool hovered: parent.hovered
 
+    // The tooltip shows and hides itself; this only makes it.
+    shown: parent.hovered
+    visible: true
     anchors.fill: parent
-    active: false
-    onHoveredChanged: if (hovered) active = true
     sourceComponent: PanelToolTip {
-        visible: parent.hovered
+        visible: parent.shown
         text: parent.text
     }
 }
