@@ -21,6 +21,14 @@ namespace {
 // sway maps the window a moment after Qt shows it; until then no window matches.
 constexpr auto swayRetryInterval = std::chrono::milliseconds(25);
 constexpr int swayAttempts = 80;
+constexpr int frameAsks = 2;
+
+// The window's geometry for a frame: whole pixels that hold all of it.
+QRect pixelRect(Rect frame) {
+    return {static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
+            static_cast<int>(std::ceil(frame.size.width)),
+            static_cast<int>(std::ceil(frame.size.height))};
+}
 
 } // namespace
 
@@ -84,6 +92,14 @@ bool FloatingPanel::isVisible() const {
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &view_ && event->type() == QEvent::Resize && view_.isVisible() &&
+        view_.size() != pixelRect(frame_).size() && frameAskedAgain_ < frameAsks) {
+        // A Wayland compositor's first configure can undo a size asked for between showing and
+        // mapping: asked again, after this event is done with, a few times at most, for a
+        // compositor that insists on its own.
+        ++frameAskedAgain_;
+        QMetaObject::invokeMethod(this, &FloatingPanel::keepFrame, Qt::QueuedConnection);
+    }
     if (watched == &view_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         emit escapePressed();
@@ -122,6 +138,8 @@ void FloatingPanel::orderFrontRegardless() {
 void FloatingPanel::orderOut() {
     if (!sway_) {
         view_.hide();
+        // A Wayland window maps anew at its next showing.
+        frameAskedAgain_ = 0;
         return;
     }
     swayRetry_.stop();
@@ -196,6 +214,12 @@ void FloatingPanel::swayFailed(const QString& error) {
                 .toStdString());
 }
 
+void FloatingPanel::keepFrame() {
+    if (view_.isVisible() && view_.size() != pixelRect(frame_).size()) {
+        setFrame(frame_);
+    }
+}
+
 Rect FloatingPanel::frame() const {
     return frame_;
 }
@@ -203,10 +227,7 @@ Rect FloatingPanel::frame() const {
 void FloatingPanel::setFrame(Rect frame) {
     // Wayland windows do not learn where they are: the frame is kept as it was asked for.
     frame_ = frame;
-    view_.setGeometry(static_cast<int>(std::lround(frame.minX())),
-                      static_cast<int>(std::lround(frame.minY())),
-                      static_cast<int>(std::ceil(frame.size.width)),
-                      static_cast<int>(std::ceil(frame.size.height)));
+    view_.setGeometry(pixelRect(frame));
     if (sway_ && shownOnSway_ && !swayRetry_.isActive()) {
         moveOnSway();
     }

@@ -58,6 +58,8 @@ class FloatingPanel final : public QObject, public PanelWindow {
 
   private:
     bool takesFocus() const;
+    // Asks for the frame again where the compositor gave the window another size.
+    void keepFrame();
     // On sway the window stays mapped once shown, and hides in the scratchpad: showing it again
     // and moving it is then one step, without a frame in the wrong place.
     void showOnSway();
@@ -78,6 +80,8 @@ class FloatingPanel final : public QObject, public PanelWindow {
     QTimer swayRetry_;
     int swayAttempts_ = 0;
     bool shownOnSway_ = false;
+    // How often the frame was asked of the compositor again since the window was shown.
+    int frameAskedAgain_ = 0;
     bool swayProblemSaid_ = false;
     QString activationToken_;
 };
