@@ -58,6 +58,7 @@ echomesh::PanelModeChoice choosePanelMode() {
     session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     session.x11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
     session.qtPlatform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    session.desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString();
     session.swaySocket = !qEnvironmentVariableIsEmpty("SWAYSOCK");
     session.requested = qEnvironmentVariable("ECHOMESH_PANEL").trimmed().toLower().toStdString();
     return echomesh::PanelModeChoice::choose(session);

@@ -2,6 +2,8 @@
 
 #include "Runtime/Translation.h"
 
+#include <string_view>
+
 namespace echomesh {
 
 namespace {
@@ -33,6 +35,24 @@ PanelModeChoice chosen(PanelMode mode, const std::string& note = {}) {
         choice.explanation += " (" + note + ")";
     }
     return choice;
+}
+
+// GNOME lets no Wayland client place a window, and Plasma tells no Wayland client where its
+// panels are; on both, XWayland's work area and positions put the panel by the icon, as on X11.
+bool placesByXWayland(const PanelSession& session) {
+    if (!session.x11Display) {
+        return false;
+    }
+    std::string_view desktops = session.desktop;
+    while (!desktops.empty()) {
+        const auto end = desktops.find(':');
+        const auto desktop = desktops.substr(0, end);
+        if (desktop == "GNOME" || desktop == "KDE") {
+            return true;
+        }
+        desktops = end == std::string_view::npos ? std::string_view{} : desktops.substr(end + 1);
+    }
+    return false;
 }
 
 PanelModeChoice automatic(const PanelSession& session, const std::string& note = {}) {
@@ -76,6 +96,9 @@ PanelModeChoice PanelModeChoice::choose(const PanelSession& session) {
     }
     if (requested == "window") {
         return chosen(session.swaySocket ? PanelMode::swayWindow : PanelMode::focusWindow);
+    }
+    if (requested != "layer-shell" && placesByXWayland(session)) {
+        return chosen(PanelMode::xwaylandBackdrop, unknown);
     }
     return automatic(session, unknown);
 }

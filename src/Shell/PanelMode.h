@@ -17,8 +17,9 @@ enum class PanelMode {
     focusWindow,
     // As `focusWindow`, made floating and moved next to the tray through sway's IPC.
     swayWindow,
-    // On request, on Wayland: the X11 panel through XWayland, above a transparent full-screen
-    // window that catches a click on any Wayland window, which XWayland never hears of.
+    // On Wayland, on GNOME and Plasma or on request: the X11 panel through XWayland, above a
+    // transparent full-screen window that catches a click on any Wayland window, which XWayland
+    // never hears of.
     xwaylandBackdrop,
 };
 
@@ -30,6 +31,8 @@ struct PanelSession {
     bool x11Display = false;
     // QT_QPA_PLATFORM, as the user set it.
     std::string qtPlatform;
+    // XDG_CURRENT_DESKTOP: the desktops the session belongs to, separated by colons.
+    std::string desktop;
     // SWAYSOCK is set.
     bool swaySocket = false;
     // The program was built with LayerShellQt.

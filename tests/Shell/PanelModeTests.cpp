@@ -23,6 +23,10 @@ TEST(PanelModeChoice, FromWhatTheSessionOffers) {
     gnomeOnXcb.qtPlatform = "xcb";
     auto gnomeWithoutXWayland = gnome;
     gnomeWithoutXWayland.x11Display = false;
+    const auto on = [](PanelSession session, std::string desktop) {
+        session.desktop = std::move(desktop);
+        return session;
+    };
     struct Case {
         const char* name;
         PanelSession session;
@@ -53,6 +57,18 @@ TEST(PanelModeChoice, FromWhatTheSessionOffers) {
         {"an unknown request", asking(sway, "popup"), PanelMode::swayWindow,
          "ECHOMESH_PANEL=popup is none of"},
         {"auto", asking(gnome, "auto"), PanelMode::focusWindow, "loses the focus"},
+        // Where the desktop places no Wayland window by its icon, XWayland does.
+        {"GNOME by name", on(gnome, "GNOME"), PanelMode::xwaylandBackdrop, "XWayland"},
+        {"Ubuntu's GNOME", on(gnome, "ubuntu:GNOME"), PanelMode::xwaylandBackdrop, "XWayland"},
+        {"Plasma", on(gnome, "KDE"), PanelMode::xwaylandBackdrop, "XWayland"},
+        {"Plasma, an unknown request", asking(on(gnome, "KDE"), "popup"),
+         PanelMode::xwaylandBackdrop, "ECHOMESH_PANEL=popup is none of"},
+        {"Plasma, a window asked for", asking(on(gnome, "KDE"), "window"), PanelMode::focusWindow,
+         "loses the focus"},
+        {"GNOME without XWayland", on(gnomeWithoutXWayland, "GNOME"), PanelMode::focusWindow,
+         "loses the focus"},
+        {"a name that only contains one", on(gnome, "GNOME-Flashback-ish:KDEish"),
+         PanelMode::focusWindow, "loses the focus"},
     };
     for (const auto& testCase : cases) {
         const auto choice = PanelModeChoice::choose(testCase.session);

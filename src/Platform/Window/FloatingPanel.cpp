@@ -25,7 +25,8 @@ constexpr int frameAsks = 2;
 
 // The window's geometry for a frame: whole pixels that hold all of it.
 QRect pixelRect(Rect frame) {
-    return {static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
+    return {static_cast<int>(std::lround(frame.minX())),
+            static_cast<int>(std::lround(frame.minY())),
             static_cast<int>(std::ceil(frame.size.width)),
             static_cast<int>(std::ceil(frame.size.height))};
 }
