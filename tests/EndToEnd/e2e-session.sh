@@ -156,8 +156,10 @@ busHas() {
         org.freedesktop.DBus.NameHasOwner "string:$2" 2>/dev/null | grep -q "boolean true"
 }
 
-# A private PulseAudio with two outputs, both ticked; the welcome is still to be confirmed.
+# A private PulseAudio with two outputs, both ticked, and the program's settings: SETTINGS, or
+# by default those of a first start, with the welcome still to be confirmed.
 e2eSoundServer() {
+    local settings=${1:-'{"selectedUIDs": ["speakers", "headphones"]}'}
     mkdir -p "$XDG_RUNTIME_DIR/pulse"
     export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
     export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
@@ -169,7 +171,7 @@ e2eSoundServer() {
         >"$work/pulseaudio.log" 2>&1 &
     pids+=($!)
     waitFor timeout 2 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
-    echo '{"selectedUIDs": ["speakers", "headphones"]}' >"$XDG_CONFIG_HOME/echomesh/settings.json"
+    echo "$settings" >"$XDG_CONFIG_HOME/echomesh/settings.json"
 }
 
 # Whether the bar's watcher lists the item of the program whose pid is $1.

@@ -17,6 +17,20 @@ constexpr int answerWaitMs = 1000;
 constexpr quint32 runCommand = 0;
 constexpr quint32 getWorkspaces = 1;
 constexpr quint32 getOutputs = 3;
+constexpr quint32 subscribe = 2;
+constexpr quint32 workspaceEvent = 0x80000000U;
+// More than any event sway sends; a longer one means the stream is not sway's.
+constexpr quint32 largestEvent = 1U << 24;
+
+QByteArray framed(quint32 type, const QByteArray& payload) {
+    // The header's numbers are in the host's byte order.
+    QByteArray message(magic, magicSize);
+    const auto length = static_cast<quint32>(payload.size());
+    message.append(reinterpret_cast<const char*>(&length), sizeof length);
+    message.append(reinterpret_cast<const char*>(&type), sizeof type);
+    message.append(payload);
+    return message;
+}
 
 Rect rectOf(const QJsonObject& object) {
     const auto rect = object.value(QStringLiteral("rect")).toObject();
@@ -39,22 +53,17 @@ std::unique_ptr<SwayIpc> SwayIpc::connect(const QString& socketPath) {
     if (!socket->waitForConnected(answerWaitMs)) {
         return nullptr;
     }
-    return std::unique_ptr<SwayIpc>(new SwayIpc(std::move(socket)));
+    return std::unique_ptr<SwayIpc>(new SwayIpc(socketPath, std::move(socket)));
 }
 
-SwayIpc::SwayIpc(std::unique_ptr<QLocalSocket> socket) : socket_(std::move(socket)) {}
+SwayIpc::SwayIpc(QString path, std::unique_ptr<QLocalSocket> socket)
+    : path_(std::move(path)), socket_(std::move(socket)) {}
 
 std::optional<QJsonDocument> SwayIpc::request(quint32 type, const QByteArray& payload) {
     if (socket_->state() != QLocalSocket::ConnectedState) {
         return std::nullopt;
     }
-    // The header's numbers are in the host's byte order.
-    QByteArray message(magic, magicSize);
-    const auto length = static_cast<quint32>(payload.size());
-    message.append(reinterpret_cast<const char*>(&length), sizeof length);
-    message.append(reinterpret_cast<const char*>(&type), sizeof type);
-    message.append(payload);
-    socket_->write(message);
+    socket_->write(framed(type, payload));
     if (!socket_->waitForBytesWritten(answerWaitMs)) {
         return std::nullopt;
     }
@@ -99,6 +108,51 @@ bool SwayIpc::run(const QString& commands, QString* error) {
         }
     }
     return true;
+}
+
+bool SwayIpc::onReload(std::function<void()> reloaded) {
+    events_ = std::make_unique<QLocalSocket>();
+    events_->connectToServer(path_);
+    if (!events_->waitForConnected(answerWaitMs)) {
+        events_.reset();
+        return false;
+    }
+    reloaded_ = std::move(reloaded);
+    QObject::connect(events_.get(), &QLocalSocket::readyRead, events_.get(),
+                     [this] { readEvents(); });
+    events_->write(framed(subscribe, QByteArrayLiteral(R"(["workspace"])")));
+    return events_->waitForBytesWritten(answerWaitMs);
+}
+
+void SwayIpc::readEvents() {
+    eventBytes_.append(events_->readAll());
+    while (eventBytes_.size() >= headerSize) {
+        if (!eventBytes_.startsWith(magic)) {
+            events_->abort();
+            eventBytes_.clear();
+            return;
+        }
+        quint32 length = 0;
+        quint32 type = 0;
+        std::memcpy(&length, eventBytes_.constData() + magicSize, sizeof length);
+        std::memcpy(&type, eventBytes_.constData() + magicSize + 4, sizeof type);
+        if (length > largestEvent) {
+            events_->abort();
+            eventBytes_.clear();
+            return;
+        }
+        if (eventBytes_.size() < headerSize + static_cast<qsizetype>(length)) {
+            return;
+        }
+        const auto payload = QJsonDocument::fromJson(eventBytes_.mid(headerSize, length));
+        eventBytes_.remove(0, headerSize + length);
+        if (type == workspaceEvent &&
+            payload.object().value(QStringLiteral("change")).toString() ==
+                QLatin1String("reload") &&
+            reloaded_) {
+            reloaded_();
+        }
+    }
 }
 
 std::vector<ScreenArea> SwayIpc::screenAreas() {

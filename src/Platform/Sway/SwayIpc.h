@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,12 +27,21 @@ class SwayIpc {
     // The active outputs, the focused one first, each with its current workspace's area as the
     // visible frame; empty when sway does not say.
     std::vector<ScreenArea> screenAreas();
+    // Calls `reloaded` each time sway has read its configuration again, which drops the window
+    // rules the program gave it. Events come on a connection of their own; false where sway
+    // did not take the subscription.
+    bool onReload(std::function<void()> reloaded);
 
   private:
-    explicit SwayIpc(std::unique_ptr<QLocalSocket> socket);
+    SwayIpc(QString path, std::unique_ptr<QLocalSocket> socket);
     std::optional<QJsonDocument> request(quint32 type, const QByteArray& payload);
+    void readEvents();
 
+    QString path_;
     std::unique_ptr<QLocalSocket> socket_;
+    std::unique_ptr<QLocalSocket> events_;
+    QByteArray eventBytes_;
+    std::function<void()> reloaded_;
 };
 
 } // namespace echomesh

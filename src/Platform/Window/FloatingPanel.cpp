@@ -53,17 +53,23 @@ FloatingPanel::FloatingPanel(AppStateBridge& bridge, PanelMode mode,
     if (sway_) {
         swayCriteria_ =
             QStringLiteral("[pid=%1 title=\"^Echomesh$\"]").arg(QCoreApplication::applicationPid());
-        // Floating from the moment it maps, and straight into the scratchpad until placed.
-        QString error;
-        // Quoted: sway would otherwise run all but the first command at once.
-        if (!sway_->run(QStringLiteral("for_window %1 \"floating enable, border none, "
-                                       "sticky enable, move scratchpad\"")
-                            .arg(swayCriteria_),
-                        &error)) {
-            swayFailed(error);
-        }
+        sendSwayRule();
+        // A reload of sway's configuration drops the rule; each showing maps the window anew.
+        sway_->onReload([this] { sendSwayRule(); });
         swayRetry_.setInterval(swayRetryInterval);
         connect(&swayRetry_, &QTimer::timeout, this, &FloatingPanel::presentOnSway);
+    }
+}
+
+void FloatingPanel::sendSwayRule() {
+    // Floating from the moment it maps, and straight into the scratchpad until placed.
+    QString error;
+    // Quoted: sway would otherwise run all but the first command at once.
+    if (!sway_->run(QStringLiteral("for_window %1 \"floating enable, border none, sticky enable, "
+                                   "move scratchpad\"")
+                        .arg(swayCriteria_),
+                    &error)) {
+        swayFailed(error);
     }
 }
 
@@ -89,7 +95,7 @@ bool FloatingPanel::takesFocus() const {
 }
 
 bool FloatingPanel::isVisible() const {
-    return sway_ ? shownOnSway_ : view_.isVisible();
+    return view_.isVisible();
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -137,41 +143,21 @@ void FloatingPanel::orderFrontRegardless() {
 }
 
 void FloatingPanel::orderOut() {
-    if (!sway_) {
-        view_.hide();
-        // A Wayland window maps anew at its next showing.
-        frameAskedAgain_ = 0;
-        return;
-    }
     swayRetry_.stop();
-    if (shownOnSway_) {
-        shownOnSway_ = false;
-        // Qt still counts the window as shown; what moves in it stops while nobody sees it.
-        if (auto* root = view_.rootObject()) {
-            root->setVisible(false);
-        }
-        QString error;
-        if (!sway_->run(swayCriteria_ + QStringLiteral(" move scratchpad"), &error)) {
-            swayFailed(error);
-            view_.hide();
-        }
-    }
+    // Unmapped, also on sway: a window parked in the scratchpad would show, undrawn, at
+    // sway's scratchpad key. Each showing maps it anew.
+    view_.hide();
+    frameAskedAgain_ = 0;
 }
 
 void FloatingPanel::showOnSway() {
-    shownOnSway_ = true;
-    if (auto* root = view_.rootObject()) {
-        root->setVisible(true);
-    }
-    if (!view_.isVisible()) {
-        view_.show();
-    }
+    view_.show();
     swayAttempts_ = 0;
     presentOnSway();
 }
 
 void FloatingPanel::presentOnSway() {
-    if (!shownOnSway_) {
+    if (!view_.isVisible()) {
         swayRetry_.stop();
         return;
     }
@@ -229,7 +215,7 @@ void FloatingPanel::setFrame(Rect frame) {
     // Wayland windows do not learn where they are: the frame is kept as it was asked for.
     frame_ = frame;
     view_.setGeometry(pixelRect(frame));
-    if (sway_ && shownOnSway_ && !swayRetry_.isActive()) {
+    if (sway_ && view_.isVisible() && !swayRetry_.isActive()) {
         moveOnSway();
     }
 }

@@ -60,8 +60,9 @@ class FloatingPanel final : public QObject, public PanelWindow {
     bool takesFocus() const;
     // Asks for the frame again where the compositor gave the window another size.
     void keepFrame();
-    // On sway the window stays mapped once shown, and hides in the scratchpad: showing it again
-    // and moving it is then one step, without a frame in the wrong place.
+    // On sway the window maps into the scratchpad, by the rule sent at start and after each
+    // reload, and is shown from there where it belongs: no frame in the wrong place.
+    void sendSwayRule();
     void showOnSway();
     void presentOnSway();
     void moveOnSway();
@@ -79,7 +80,6 @@ class FloatingPanel final : public QObject, public PanelWindow {
     QString swayCriteria_;
     QTimer swayRetry_;
     int swayAttempts_ = 0;
-    bool shownOnSway_ = false;
     // How often the frame was asked of the compositor again since the window was shown.
     int frameAskedAgain_ = 0;
     bool swayProblemSaid_ = false;
