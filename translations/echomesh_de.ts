@@ -299,6 +299,22 @@
         <source>Support</source>
         <translation>Unterstützen</translation>
     </message>
+    <message>
+        <source>Keyboard shortcut</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>This desktop gives programs no shortcut of their own. Echomesh can add Control+Alt+D to its keyboard shortcuts.</source>
+        <translation>Diese Arbeitsumgebung gibt Programmen keine eigenen Tastenkürzel. Echomesh kann Strg+Alt+D zu ihren Tastenkürzeln hinzufügen.</translation>
+    </message>
+    <message>
+        <source>Set up the shortcut…</source>
+        <translation>Tastenkürzel einrichten …</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
 </context>
 <context>
     <name>DesktopEntry</name>
@@ -515,6 +531,14 @@
     <message>
         <source>Echomesh — Start at Login</source>
         <translation>Echomesh – Bei Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Echomesh — Keyboard Shortcut</source>
+        <translation>Echomesh — Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Control+Alt+D now switches sharing on and off. To change it, open Settings, Keyboard, Keyboard Shortcuts, Custom Shortcuts.</source>
+        <translation>Strg+Alt+D schaltet das Teilen jetzt ein und aus. Ändern lässt es sich unter Einstellungen, Tastatur, Tastaturkürzel, Eigene Tastaturkürzel.</translation>
     </message>
 </context>
 <context>
@@ -772,6 +796,29 @@
     </message>
 </context>
 <context>
+    <name>Shortcut</name>
+    <message>
+        <source>GNOME&apos;s settings did not take the shortcut&apos;s %1.</source>
+        <translation>Die GNOME-Einstellungen haben „%1“ des Tastenkürzels nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>The shortcut cannot run Echomesh: its program file %1 is gone or cannot be run.</source>
+        <translation>Das Tastenkürzel kann Echomesh nicht starten: Die Programmdatei %1 fehlt oder ist nicht ausführbar.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s list of custom shortcuts could not be read; nothing was changed.</source>
+        <translation>Die Liste eigener Tastaturkürzel in GNOME ließ sich nicht lesen; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Echomesh: switch sharing on or off</source>
+        <translation>Echomesh: Teilen ein- oder ausschalten</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s settings did not take the shortcut into their list.</source>
+        <translation>Die GNOME-Einstellungen haben das Tastenkürzel nicht in ihre Liste aufgenommen.</translation>
+    </message>
+</context>
+<context>
     <name>SoundServer</name>
     <message>
         <source>the sound server&apos;s version could not be read (&quot;%1&quot;); the multi-output device gets the arguments PulseAudio takes.</source>
@@ -878,6 +925,10 @@
     <message>
         <source>Echomesh — sharing off</source>
         <translation>Echomesh — Teilen aus</translation>
+    </message>
+    <message>
+        <source>Set up the shortcut…</source>
+        <translation>Tastenkürzel einrichten …</translation>
     </message>
 </context>
 <context>

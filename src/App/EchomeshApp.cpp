@@ -109,6 +109,10 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(tray_.get(), &TrayStatusItem::shareAudioRequested, bridge_.get(),
             &AppStateBridge::setShareAudio);
     connect(tray_.get(), &TrayStatusItem::rescanRequested, bridge_.get(), &AppStateBridge::refresh);
+    connect(tray_.get(), &TrayStatusItem::shortcutSetupRequested, this,
+            &EchomeshApp::setUpShortcut);
+    connect(bridge_.get(), &AppStateBridge::shortcutSetupRequested, this,
+            &EchomeshApp::setUpShortcut);
     // The demo runs from wherever it was started; it has no business in the user's login.
     tray_->setStartAtLogin(autostart_.isEnabled(), !options_.demo);
     connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
@@ -198,8 +202,37 @@ void EchomeshApp::makeHotKeyAndMonitors() {
                                                  QStringLiteral("echomesh-hot-key")));
         connect(portal.get(), &PortalGlobalHotKey::activationTokenReceived, panel_.get(),
                 &FloatingPanel::setActivationToken);
+        connect(portal.get(), &PortalGlobalHotKey::gaveUp, this, &EchomeshApp::offerShortcutSetup);
         hotKey_ = std::move(portal);
     }
+}
+
+void EchomeshApp::offerShortcutSetup() {
+    // The demo runs from wherever it was started; it has no business in the user's shortcuts.
+    if (options_.demo || !shortcut_.available() || shortcut_.isSetUp()) {
+        return;
+    }
+    tray_->setShortcutSetupOffered(true);
+    bridge_->setShortcutSetupOffered(true);
+}
+
+void EchomeshApp::setUpShortcut() {
+    const auto failure = shortcut_.setUp();
+    if (!failure) {
+        tray_->setShortcutSetupOffered(false);
+        bridge_->setShortcutSetupOffered(false);
+    }
+    // Through the notifier, which escapes the program's path for the service.
+    notifier_.post(SystemNotification{
+        QCoreApplication::translate("Notifications", "Echomesh \u2014 Keyboard Shortcut")
+            .toStdString(),
+        failure ? failure->toStdString()
+                : QCoreApplication::translate(
+                      "Notifications",
+                      "Control+Alt+D now switches sharing on and off. To change it, open "
+                      "Settings, Keyboard, Keyboard Shortcuts, Custom Shortcuts.")
+                      .toStdString(),
+        false, "shortcut"});
 }
 
 void EchomeshApp::applicationWillTerminate() {

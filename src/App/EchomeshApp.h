@@ -6,6 +6,7 @@
 #include "Platform/Loop/QtMainLoop.h"
 #include "Platform/Portal/AppearancePortal.h"
 #include "Platform/Settings/AutostartSetting.h"
+#include "Platform/Settings/GnomeCustomShortcut.h"
 #include "Platform/Settings/SettingsDefaultsStore.h"
 #include "Platform/Sway/SwayIpc.h"
 #include "Platform/Tray/TrayStatusItem.h"
@@ -58,6 +59,10 @@ class EchomeshApp final : public QObject {
 
   private:
     void makeHotKeyAndMonitors();
+    // Where the portal gives no hot key and GNOME's settings can take one, the tray and the
+    // panel offer to add it there.
+    void offerShortcutSetup();
+    void setUpShortcut();
 
     EchomeshOptions options_;
     QtMainLoop loop_;
@@ -69,6 +74,7 @@ class EchomeshApp final : public QObject {
     NotificationCenter& center_;
     QtScreens screens_;
     AutostartSetting autostart_;
+    GnomeCustomShortcut shortcut_;
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<SwayIpc> sway_;
     std::unique_ptr<AppState> state_;

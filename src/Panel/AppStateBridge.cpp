@@ -218,6 +218,12 @@ void AppStateBridge::allow() {
     defaults_.setBool(DefaultsKeys::welcomeShown, true);
 }
 
+void AppStateBridge::setShortcutSetupOffered(bool offered) {
+    if (std::exchange(shortcutSetupOffered_, offered) != offered) {
+        emit shortcutSetupOfferedChanged();
+    }
+}
+
 void AppStateBridge::reportSize(qreal width, qreal height) {
     sizeObserver_.measured({width, height});
 }

@@ -74,6 +74,10 @@ class AppStateBridge : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The program hands its one state to the panel")
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
+    // The desktop gives the hot key no other way than its own shortcuts, where Echomesh can add
+    // it when asked.
+    Q_PROPERTY(bool shortcutSetupOffered READ shortcutSetupOffered WRITE setShortcutSetupOffered
+                   NOTIFY shortcutSetupOfferedChanged)
     ECHOMESH_SHOWN_PROPERTIES(ECHOMESH_SHOWN_PROPERTY)
 
   public:
@@ -82,6 +86,8 @@ class AppStateBridge : public QObject {
     ~AppStateBridge() override;
 
     DeviceListModel* devices() { return &devices_; }
+    bool shortcutSetupOffered() const { return shortcutSetupOffered_; }
+    void setShortcutSetupOffered(bool offered);
 
     // The switch: on starts a fuse, off a reset.
     Q_INVOKABLE void setShareAudio(bool on);
@@ -99,6 +105,11 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void allow();
     // The panel's measured size, posted as "PopoverSizeChanged" when it changed.
     Q_INVOKABLE void reportSize(qreal width, qreal height);
+
+  signals:
+    void shortcutSetupOfferedChanged();
+    // The user chose to add the hot key to the desktop's shortcuts.
+    void shortcutSetupRequested();
 
   private:
     // Everything the properties show, as last worked out.
@@ -124,6 +135,7 @@ class AppStateBridge : public QObject {
     // Read when the device list changes, not at every change of the state.
     QVariantList inputs_;
     Shown shown_;
+    bool shortcutSetupOffered_ = false;
     AppState::ObserverToken observer_;
     ObserverList<>::Token measurementObserver_;
 };

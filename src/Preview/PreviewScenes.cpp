@@ -67,6 +67,15 @@ std::vector<PreviewScene> previewScenes() {
                              48000);
              world.start();
          }},
+        // A desktop without a shortcuts portal (GNOME): the offer to add the hot key to its own.
+        {"shortcut-offer",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             state.toggle("usb");
+         },
+         {{"shortcutBanner", "shown"}}},
         {"two-ready-sync-note",
          [](PreviewWorld& world) {
              threeOutputs(world);

@@ -293,6 +293,8 @@ Item {
                 readonly property real below: 1 + footerRow.implicitHeight + 16
                                               + (latencyHint.visible ? latencyHint.implicitHeight + 4
                                                                      : 0)
+                                              + (shortcutBanner.visible
+                                                 ? shortcutBanner.implicitHeight + 4 : 0)
                 clip: true
                 interactive: contentHeight > Layout.preferredHeight
                 boundsBehavior: Flickable.StopAtBounds
@@ -352,6 +354,28 @@ Item {
                     tone: 0
                     title: qsTr("Sync note")
                     bodyText: qsTr("Bluetooth outputs typically lag wired by 30\u2013250\u00a0ms.")
+                }
+            }
+
+            // Where the desktop gives programs no shortcut of their own (GNOME), an offer to add
+            // the hot key to its shortcuts; "Not now" puts it away until the next start.
+            ShownOnce {
+                id: shortcutBanner
+                objectName: "shortcutBanner"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4
+                shown: root.appState.hasShownWelcome && root.appState.shortcutSetupOffered
+                sourceComponent: BannerView {
+                    tone: 0
+                    title: qsTr("Keyboard shortcut")
+                    bodyText: qsTr("This desktop gives programs no shortcut of their own. Echomesh can add Control+Alt+D to its keyboard shortcuts.")
+                    actions: [
+                        { label: qsTr("Set up the shortcut\u2026"), isPrimary: true, enabled: true },
+                        { label: qsTr("Not now"), isPrimary: false }
+                    ]
+                    onTriggered: index => index === 0
+                                 ? root.appState.shortcutSetupRequested()
+                                 : root.appState.shortcutSetupOffered = false
                 }
             }
 

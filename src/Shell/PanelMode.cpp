@@ -1,8 +1,7 @@
 #include "Shell/PanelMode.h"
 
 #include "Runtime/Translation.h"
-
-#include <string_view>
+#include "Shell/DesktopNames.h"
 
 namespace echomesh {
 
@@ -40,19 +39,8 @@ PanelModeChoice chosen(PanelMode mode, const std::string& note = {}) {
 // GNOME lets no Wayland client place a window, and Plasma tells no Wayland client where its
 // panels are; on both, XWayland's work area and positions put the panel by the icon, as on X11.
 bool placesByXWayland(const PanelSession& session) {
-    if (!session.x11Display) {
-        return false;
-    }
-    std::string_view desktops = session.desktop;
-    while (!desktops.empty()) {
-        const auto end = desktops.find(':');
-        const auto desktop = desktops.substr(0, end);
-        if (desktop == "GNOME" || desktop == "KDE") {
-            return true;
-        }
-        desktops = end == std::string_view::npos ? std::string_view{} : desktops.substr(end + 1);
-    }
-    return false;
+    return session.x11Display &&
+           (desktopsInclude(session.desktop, "GNOME") || desktopsInclude(session.desktop, "KDE"));
 }
 
 PanelModeChoice automatic(const PanelSession& session, const std::string& note = {}) {

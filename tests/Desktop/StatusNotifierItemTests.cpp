@@ -50,8 +50,8 @@ class StatusNotifierItemTest : public testing::PrivateBusTest {
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
 
-    // The menu as a host reads it: each entry's label (or "-" for a separator), with "[x]" or
-    // "[ ]" for a checkmark and "(off)" when disabled; and the ids by label.
+    // The menu as a host shows it: each visible entry's label (or "-" for a separator), with
+    // "[x]" or "[ ]" for a checkmark and "(off)" when disabled; and the ids by label.
     std::vector<std::string> menuEntries(std::map<std::string, int>* ids = nullptr) const {
         const auto reply = watcher->askItem(itemName(), QStringLiteral("GetLayout"),
                                             {0, -1, QStringList()}, menuInterface, menuPath);
@@ -63,6 +63,9 @@ class StatusNotifierItemTest : public testing::PrivateBusTest {
             const auto& properties = child.properties;
             if (properties.value(QStringLiteral("type")) == QStringLiteral("separator")) {
                 entries.emplace_back("-");
+                continue;
+            }
+            if (!properties.value(QStringLiteral("visible"), true).toBool()) {
                 continue;
             }
             auto entry = properties.value(QStringLiteral("label")).toString().toStdString();
@@ -202,6 +205,12 @@ TEST_F(StatusNotifierItemTest, TheMenuGoesToTheHostAndItsClicksComeBack) {
     tray->setShareAudio(true, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->menuUpdates > 0; }, 5000));
     EXPECT_EQ(menuEntries().at(1), "Share Audio [x]");
+
+    // Where the desktop has no way to give the hot key, the menu offers one, under the login.
+    tray->setShortcutSetupOffered(true);
+    EXPECT_EQ(menuEntries().at(5), "Set up the shortcut\u2026");
+    tray->setShortcutSetupOffered(false);
+    EXPECT_EQ(menuEntries().at(5), "-");
 
     std::vector<std::string> requests;
     QObject::connect(tray.get(), &TrayStatusItem::showPanelRequested,

@@ -221,3 +221,22 @@ if len(button) > 400:
     print(x + xs[len(xs) // 2], y + ys[len(ys) // 2])
 PYTHON
 }
+
+# The middle of the leftmost thing that changed between two screenshots within X0 Y0 X1 Y1 (a
+# bar's tray, where an icon came and those right of it may have moved), or nothing.
+leftmostChange() {
+    /usr/bin/python3 - "$@" <<'PYTHON'
+import sys
+from PIL import Image, ImageChops
+before, after = (Image.open(path).convert("RGB") for path in sys.argv[1:3])
+left, top, right, bottom = map(int, sys.argv[3:7])
+change = ImageChops.difference(before, after).crop((left, top, right, bottom)).convert("L")
+columns = [x for x in range(change.width)
+           if any(change.getpixel((x, y)) > 40 for y in range(change.height))]
+if columns:
+    end = columns[0]
+    while end + 1 in columns or end + 2 in columns:
+        end += 1 if end + 1 in columns else 2
+    print(left + (columns[0] + end) // 2)
+PYTHON
+}

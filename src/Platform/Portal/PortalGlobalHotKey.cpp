@@ -126,6 +126,7 @@ void PortalGlobalHotKey::giveUp(const QString& why) {
                           "settings instead.")
                 .arg(why)
                 .toStdString());
+    emit gaveUp();
 }
 
 void PortalGlobalHotKey::registerHotKey() {

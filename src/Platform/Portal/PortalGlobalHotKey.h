@@ -39,6 +39,8 @@ class PortalGlobalHotKey final : public QObject, public GlobalHotKey {
   signals:
     // Comes with a press, before its action runs.
     void activationTokenReceived(const QString& token);
+    // There will be no hot key through the portal; `problem()` says why.
+    void gaveUp();
 
   private slots:
     void sessionCreated(uint response, const QVariantMap& results);

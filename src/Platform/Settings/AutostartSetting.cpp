@@ -1,5 +1,6 @@
 #include "Platform/Settings/AutostartSetting.h"
 
+#include "Platform/Settings/ProgramFile.h"
 #include "Shell/AutostartEntry.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,6 @@ bool AutostartSetting::isEnabled() const {
     return AutostartEntry::enables(entry.readAll().toStdString());
 }
 
-std::optional<QString> AutostartSetting::executable() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    // A program moved or deleted since it started has no path an entry could start.
-    if (!program.exists() || !program.isExecutable()) {
-        return std::nullopt;
-    }
-    const auto self = program.canonicalFilePath();
-    const auto onPath = QStandardPaths::findExecutable(QStringLiteral("echomesh"));
-    if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == self) {
-        return QStringLiteral("echomesh");
-    }
-    return self;
-}
-
 std::optional<QString> AutostartSetting::setEnabled(bool enabled) const {
     const auto path = entryPath();
     if (!enabled) {
@@ -46,7 +33,7 @@ std::optional<QString> AutostartSetting::setEnabled(bool enabled) const {
         }
         return std::nullopt;
     }
-    const auto program = executable();
+    const auto program = programForCommands();
     if (!program) {
         return QCoreApplication::translate(
                    "Autostart", "Echomesh cannot start at login: its program file %1 is gone or "

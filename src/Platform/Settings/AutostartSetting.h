@@ -15,11 +15,6 @@ class AutostartSetting {
     bool isEnabled() const;
     // Writes or removes the entry; on failure gives a sentence for the user.
     std::optional<QString> setEnabled(bool enabled) const;
-
-  private:
-    // The name alone when PATH finds this very program, so that the entry survives updates;
-    // otherwise its full path. None when the program's file is gone or cannot be run.
-    static std::optional<QString> executable();
 };
 
 } // namespace echomesh

@@ -20,6 +20,10 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
     startAtLogin_ = menu_.addAction(QCoreApplication::translate("Tray", "Start at login"));
     startAtLogin_->setCheckable(true);
     connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
+    shortcutSetup_ =
+        menu_.addAction(QCoreApplication::translate("Tray", "Set up the shortcut\u2026"));
+    shortcutSetup_->setVisible(false);
+    connect(shortcutSetup_, &QAction::triggered, this, &TrayStatusItem::shortcutSetupRequested);
     menu_.addSeparator();
     connect(menu_.addAction(QCoreApplication::translate("Tray", "Quit Echomesh")),
             &QAction::triggered, this, &TrayStatusItem::quitRequested);
@@ -73,6 +77,10 @@ std::optional<Rect> TrayStatusItem::buttonFrame() const {
         return std::nullopt;
     }
     return toRect(geometry);
+}
+
+void TrayStatusItem::setShortcutSetupOffered(bool offered) {
+    shortcutSetup_->setVisible(offered);
 }
 
 void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {

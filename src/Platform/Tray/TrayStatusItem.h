@@ -31,6 +31,8 @@ class TrayStatusItem final : public QObject, public StatusItem {
     // The menu's "Share Audio" item follows the panel's switch.
     void setShareAudio(bool on, bool enabled);
     void setStartAtLogin(bool on, bool enabled);
+    // Offers to add the hot key to the desktop's own shortcuts, where it has no other way.
+    void setShortcutSetupOffered(bool offered);
     // The activation token that came with the last click, once.
     QString takeActivationToken() { return item_.takeActivationToken(); }
 
@@ -45,6 +47,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     void shareAudioRequested(bool on);
     void rescanRequested();
     void startAtLoginRequested(bool on);
+    void shortcutSetupRequested();
     void quitRequested();
 
   private:
@@ -53,6 +56,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     StatusNotifierItem item_;
     QAction* shareAudio_ = nullptr;
     QAction* startAtLogin_ = nullptr;
+    QAction* shortcutSetup_ = nullptr;
 };
 
 } // namespace echomesh
