@@ -92,7 +92,7 @@ bool AppDelegate::closedByIconClick() const {
 }
 
 void AppDelegate::showPanel(std::optional<Point> clickPoint) {
-    // Placed by its content's size, which is known once the content is made.
+    // Placed by its content's size, which is known once the content is made and laid out.
     platform_.panel.load();
     const auto& screens = platform_.screens;
     trayAnchor_ = TrayAnchor::resolve(

@@ -34,7 +34,8 @@ class PanelWindow {
     PanelWindow& operator=(const PanelWindow&) = delete;
     virtual ~PanelWindow() = default;
 
-    // Makes its content where it is not made yet, which reports its size as it is made.
+    // Makes its content where it is not made yet, and lays it out as it will show, which
+    // reports its size: called before each showing.
     virtual void load() = 0;
     virtual bool isVisible() const = 0;
     // Shows it above other windows without activating the program.

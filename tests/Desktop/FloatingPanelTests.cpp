@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <any>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -62,6 +63,44 @@ TEST_F(FloatingPanelTest, LoadsItsQmlOnceWhenAskedAndTakesWhatWasSetBefore) {
     EXPECT_EQ(root->property("maximumHeight").toDouble(), 400);
     panel->load();
     EXPECT_EQ(panel->view().rootObject(), root);
+}
+
+// What the first frame shows is laid out before the window is shown: the size the panel reports
+// then is the one it keeps, and the switch sits in the middle of its row.
+TEST_F(FloatingPanelTest, TheFirstShowingIsLaidOutAsTheLaterOnes) {
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "the welcome" : "the outputs");
+        PreviewWorld fresh;
+        fresh.addOutput("builtin", "Built-in Audio", TransportType::builtIn, 48000);
+        fresh.start(firstStart).toggle("builtin");
+        AppStateBridge freshBridge(*fresh.state, *fresh.measurement, fresh.manager, fresh.defaults,
+                                   fresh.center);
+        FloatingPanel freshPanel(freshBridge, PanelMode::x11, [] { return true; });
+        std::vector<Size> sizes;
+        const auto token =
+            fresh.center.addObserver(popoverSizeChanged, [&](const Notification& note) {
+                sizes.push_back(std::any_cast<Size>(note.object));
+            });
+        freshPanel.load();
+        ASSERT_FALSE(sizes.empty());
+        const auto beforeShowing = sizes.back();
+        freshPanel.orderFrontRegardless();
+        QTest::qWait(300);
+        EXPECT_EQ(sizes.back().height, beforeShowing.height);
+        if (!firstStart) {
+            auto* root = freshPanel.view().rootObject();
+            auto* shareSwitch = root->findChild<QQuickItem*>(QStringLiteral("shareSwitch"));
+            auto* subtitle = root->findChild<QQuickItem*>(QStringLiteral("toggleSubtitle"));
+            ASSERT_TRUE(shareSwitch != nullptr && subtitle != nullptr);
+            // The title's top and the subtitle's bottom hold the switch's middle between them.
+            const auto* texts = subtitle->parentItem();
+            const auto textsMiddle = texts->mapToScene({0, texts->height() / 2}).y();
+            const auto switchMiddle = shareSwitch->mapToScene({0, shareSwitch->height() / 2}).y();
+            EXPECT_NEAR(switchMiddle, textsMiddle, 1.0);
+            EXPECT_EQ(subtitle->height(), subtitle->implicitHeight());
+        }
+        fresh.center.removeObserver(token);
+    }
 }
 
 TEST_F(FloatingPanelTest, EscapeAsksToCloseAndTheFrameIsKeptAsAsked) {

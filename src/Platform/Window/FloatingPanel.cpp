@@ -73,18 +73,50 @@ void FloatingPanel::sendSwayRule() {
     }
 }
 
+namespace {
+
+// Polishes the shown items from the leaves up: a layout works out its size from its items'.
+void polishShown(QQuickItem* item) {
+    for (auto* child : item->childItems()) {
+        if (child->isVisible()) {
+            polishShown(child);
+        }
+    }
+    item->ensurePolished();
+}
+
+} // namespace
+
 void FloatingPanel::load() {
-    if (std::exchange(loaded_, true)) {
+    if (!std::exchange(loaded_, true)) {
+        loadPanel(view_, bridge_);
+        // Loading leaves freed pages in the heap for good (the compiler's and the type loader's
+        // scratch memory); the program then idles for hours: give them back.
+        malloc_trim(0);
+        if (auto* root = view_.rootObject()) {
+            connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
+            if (maximumHeight_) {
+                root->setProperty("maximumHeight", *maximumHeight_);
+            }
+        }
+    }
+    layOutHidden();
+}
+
+void FloatingPanel::layOutHidden() {
+    auto* root = view_.rootObject();
+    if (root == nullptr || view_.isVisible()) {
         return;
     }
-    loadPanel(view_, bridge_);
-    // Loading leaves freed pages in the heap for good (the compiler's and the type loader's
-    // scratch memory); the program then idles for hours: give them back.
-    malloc_trim(0);
-    if (auto* root = view_.rootObject()) {
-        connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
-        if (maximumHeight_) {
-            root->setProperty("maximumHeight", *maximumHeight_);
+    // Qt Quick lays out only what it draws: a hidden panel's layouts keep the sizes of what
+    // changed since it was last shown, and the window would map at a size its first frame
+    // outgrows. Each pass hands sizes up one more level of layouts.
+    constexpr int passes = 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        const auto height = root->height();
+        polishShown(root);
+        if (root->height() == height) {
+            break;
         }
     }
 }

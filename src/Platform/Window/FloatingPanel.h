@@ -32,6 +32,7 @@ class FloatingPanel final : public QObject, public PanelWindow {
 
     // Loads the panel's QML, unless it is loaded: at the latest when it is first shown. The
     // program loads it just after its tray icon is up, so that the icon does not wait for it.
+    // Each call lays out the hidden content, which reports the size it will show with.
     void load() override;
 
     bool isVisible() const override;
@@ -58,6 +59,7 @@ class FloatingPanel final : public QObject, public PanelWindow {
 
   private:
     bool takesFocus() const;
+    void layOutHidden();
     // Asks for the frame again where the compositor gave the window another size.
     void keepFrame();
     // On sway the window maps into the scratchpad, by the rule sent at start and after each
