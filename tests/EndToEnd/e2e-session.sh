@@ -81,6 +81,8 @@ e2eRunAsTestUser() {
         ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
         "$work/$(basename "$0")" --inner "$work" "$work/$(basename "$program")" "${copies[@]}" ||
         status=$?
+    # The user is the tests' own: whatever the desktop started and left behind goes with it.
+    pkill -KILL -u "$testUser" 2>/dev/null || true
     cp "$work"/*.png "$work"/*.log "$artifacts/" 2>/dev/null || true
     rm -rf "$work"
     exit $status
@@ -91,11 +93,34 @@ e2eCleanup() {
     for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
         kill "${pids[index]}" 2>/dev/null || true
     done
+    # What has not ended five seconds later (a shell busy shutting down) is killed.
+    local _
+    for _ in $(seq 50); do
+        e2eAnyAlive || break
+        sleep 0.1
+    done
+    for index in "${!pids[@]}"; do
+        if kill -0 "${pids[index]}" 2>/dev/null; then
+            echo "still running five seconds after it was asked to end, killed:" \
+                "$(ps -o args= -p "${pids[index]}")" >&2
+            kill -KILL "${pids[index]}" 2>/dev/null || true
+        fi
+    done
     wait 2>/dev/null || true
     if ! $inner; then
         cp "$work"/*.png "$work"/*.log "$artifacts/" 2>/dev/null || true
         rm -rf "$work"
     fi
+}
+
+e2eAnyAlive() {
+    local pid
+    for pid in "${pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            return 0
+        fi
+    done
+    return 1
 }
 
 # Says what failed, with a screenshot where the script defines `screenshot FILE`, and the end of
