@@ -167,7 +167,7 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
         loop_, center_, AppDelegate::Platform{*tray_, *panel_, screens_, *monitors_, *hotKey_});
     delegate_->applicationDidFinishLaunching(*state_);
     // The panel's QML loads once the icon is up; a first showing before then loads it itself.
-    QTimer::singleShot(0, panel_.get(), &FloatingPanel::load);
+    QTimer::singleShot(0, panel_.get(), &FloatingPanel::loadContent);
     if (!tray_->show()) {
         // At login the tray's host may start a moment after the program: it gets that moment
         // before the program counts the desktop as one without a tray.

@@ -23,6 +23,16 @@ constexpr auto swayRetryInterval = std::chrono::milliseconds(25);
 constexpr int swayAttempts = 80;
 constexpr int frameAsks = 2;
 
+// Polishes the shown items from the leaves up: a layout works out its size from its items'.
+void polishShown(QQuickItem* item) {
+    for (auto* child : item->childItems()) {
+        if (child->isVisible()) {
+            polishShown(child);
+        }
+    }
+    item->ensurePolished();
+}
+
 // The window's geometry for a frame: whole pixels that hold all of it.
 QRect pixelRect(Rect frame) {
     return {static_cast<int>(std::lround(frame.minX())),
@@ -73,33 +83,24 @@ void FloatingPanel::sendSwayRule() {
     }
 }
 
-namespace {
-
-// Polishes the shown items from the leaves up: a layout works out its size from its items'.
-void polishShown(QQuickItem* item) {
-    for (auto* child : item->childItems()) {
-        if (child->isVisible()) {
-            polishShown(child);
+void FloatingPanel::loadContent() {
+    if (std::exchange(loaded_, true)) {
+        return;
+    }
+    loadPanel(view_, bridge_);
+    // Loading leaves freed pages in the heap for good (the compiler's and the type loader's
+    // scratch memory); the program then idles for hours: give them back.
+    malloc_trim(0);
+    if (auto* root = view_.rootObject()) {
+        connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
+        if (maximumHeight_) {
+            root->setProperty("maximumHeight", *maximumHeight_);
         }
     }
-    item->ensurePolished();
 }
 
-} // namespace
-
 void FloatingPanel::load() {
-    if (!std::exchange(loaded_, true)) {
-        loadPanel(view_, bridge_);
-        // Loading leaves freed pages in the heap for good (the compiler's and the type loader's
-        // scratch memory); the program then idles for hours: give them back.
-        malloc_trim(0);
-        if (auto* root = view_.rootObject()) {
-            connect(root, SIGNAL(quitRequested()), this, SIGNAL(quitRequested()));
-            if (maximumHeight_) {
-                root->setProperty("maximumHeight", *maximumHeight_);
-            }
-        }
-    }
+    loadContent();
     layOutHidden();
 }
 

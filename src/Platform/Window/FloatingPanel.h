@@ -30,9 +30,12 @@ class FloatingPanel final : public QObject, public PanelWindow {
     FloatingPanel(AppStateBridge& bridge, PanelMode mode, std::function<bool()> compositorRunning,
                   SwayIpc* sway = nullptr);
 
-    // Loads the panel's QML, unless it is loaded: at the latest when it is first shown. The
-    // program loads it just after its tray icon is up, so that the icon does not wait for it.
-    // Each call lays out the hidden content, which reports the size it will show with.
+    // Loads the panel's QML, unless it is loaded: the program does it just after its tray icon
+    // is up, so that neither the icon nor the first showing waits for it. Laid out it is only
+    // when first shown: what a panel never shown would make (its rows) costs nothing.
+    void loadContent();
+    // Loads it where needed and lays out the hidden content, which reports the size it will
+    // show with.
     void load() override;
 
     bool isVisible() const override;
