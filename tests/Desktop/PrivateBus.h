@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,29 +18,11 @@ class PrivateBusTest : public ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         const auto address = QStringLiteral("unix:path=%1/bus").arg(folder.path());
         // A bus that starts no service of the machine's: the test's fakes stand for the
-        // desktop's, and a portal installed here must not take their names.
-        const auto config = folder.filePath(QStringLiteral("bus.conf"));
-        QFile configFile(config);
-        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
-        configFile.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                             .arg(address)
-                             .toUtf8());
-        configFile.close();
-        // The daemon prints its address once it listens; its socket file is there before.
+        // desktop's, and a portal installed here must not take their names. The daemon prints
+        // its address once it listens; its socket file is there before.
         daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
+                     {QStringLiteral("--config-file=" ECHOMESH_TEST_BUS_CONFIG), "--nofork",
+                      "--nopidfile", "--print-address", "--address=" + address});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 daemon.waitForReadyRead(100);

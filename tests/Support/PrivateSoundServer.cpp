@@ -191,8 +191,8 @@ void PrivateSoundServer::startPulseAudio() {
 }
 
 void PrivateSoundServer::startPipeWire() {
-    daemon({"dbus-daemon", "--session", "--address=unix:path=" + folder_ + "/run/bus", "--nofork",
-            "--nopidfile"},
+    daemon({"dbus-daemon", std::string("--config-file=") + ECHOMESH_TEST_BUS_CONFIG,
+            "--address=unix:path=" + folder_ + "/run/bus", "--nofork", "--nopidfile"},
            "dbus");
     const auto busDeadline = Clock::now() + 10s;
     while (!std::filesystem::exists(folder_ + "/run/bus") && Clock::now() < busDeadline) {
