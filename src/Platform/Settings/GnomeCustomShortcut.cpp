@@ -47,15 +47,19 @@ bool GnomeCustomShortcut::available() const {
                .has_value();
 }
 
-bool GnomeCustomShortcut::isSetUp() const {
+std::optional<std::vector<std::string>> GnomeCustomShortcut::paths() {
     const auto list = gsettings({QStringLiteral("get"), fromView(CustomShortcut::listSchema),
                                  fromView(CustomShortcut::listKey)});
-    if (!list) {
-        return false;
-    }
-    const auto paths = CustomShortcut::parseStringList(list->toStdString());
-    return paths &&
-           std::find(paths->begin(), paths->end(), CustomShortcut::entryPath) != paths->end();
+    return list ? CustomShortcut::parseStringList(list->toStdString()) : std::nullopt;
+}
+
+bool GnomeCustomShortcut::listed(const std::vector<std::string>& paths) {
+    return std::find(paths.begin(), paths.end(), CustomShortcut::entryPath) != paths.end();
+}
+
+bool GnomeCustomShortcut::isSetUp() const {
+    const auto listedPaths = paths();
+    return listedPaths && listed(*listedPaths);
 }
 
 std::optional<QString> GnomeCustomShortcut::entry(const QString& key, const QString& value) {
@@ -78,10 +82,8 @@ std::optional<QString> GnomeCustomShortcut::setUp() const {
                                "cannot be run.")
             .arg(QCoreApplication::applicationFilePath());
     }
-    const auto list = gsettings({QStringLiteral("get"), fromView(CustomShortcut::listSchema),
-                                 fromView(CustomShortcut::listKey)});
-    auto paths = list ? CustomShortcut::parseStringList(list->toStdString()) : std::nullopt;
-    if (!paths) {
+    auto listedPaths = paths();
+    if (!listedPaths) {
         return QCoreApplication::translate(
             "Shortcut", "GNOME's list of custom shortcuts could not be read; nothing was changed.");
     }
@@ -97,11 +99,11 @@ std::optional<QString> GnomeCustomShortcut::setUp() const {
             return failure;
         }
     }
-    if (std::find(paths->begin(), paths->end(), CustomShortcut::entryPath) == paths->end()) {
-        paths->emplace_back(CustomShortcut::entryPath);
+    if (!listed(*listedPaths)) {
+        listedPaths->emplace_back(CustomShortcut::entryPath);
         if (!gsettings({QStringLiteral("set"), fromView(CustomShortcut::listSchema),
                         fromView(CustomShortcut::listKey),
-                        QString::fromStdString(CustomShortcut::listText(*paths))})) {
+                        QString::fromStdString(CustomShortcut::listText(*listedPaths))})) {
             return QCoreApplication::translate(
                 "Shortcut", "GNOME's settings did not take the shortcut into their list.");
         }

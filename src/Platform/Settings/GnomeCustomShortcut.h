@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace echomesh {
 
@@ -22,6 +24,9 @@ class GnomeCustomShortcut {
     // Runs gsettings with `arguments`; its output, or none where it failed.
     static std::optional<QString> gsettings(const QStringList& arguments);
     static std::optional<QString> entry(const QString& key, const QString& value);
+    // The paths of GNOME's custom shortcuts; none where they cannot be read.
+    static std::optional<std::vector<std::string>> paths();
+    static bool listed(const std::vector<std::string>& paths);
 };
 
 } // namespace echomesh

@@ -110,18 +110,17 @@ bool SwayIpc::run(const QString& commands, QString* error) {
     return true;
 }
 
-bool SwayIpc::onReload(std::function<void()> reloaded) {
+void SwayIpc::onReload(std::function<void()> reloaded) {
     events_ = std::make_unique<QLocalSocket>();
     events_->connectToServer(path_);
     if (!events_->waitForConnected(answerWaitMs)) {
         events_.reset();
-        return false;
+        return;
     }
     reloaded_ = std::move(reloaded);
     QObject::connect(events_.get(), &QLocalSocket::readyRead, events_.get(),
                      [this] { readEvents(); });
     events_->write(framed(subscribe, QByteArrayLiteral(R"(["workspace"])")));
-    return events_->waitForBytesWritten(answerWaitMs);
 }
 
 void SwayIpc::readEvents() {

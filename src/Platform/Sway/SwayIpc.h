@@ -28,9 +28,9 @@ class SwayIpc {
     // visible frame; empty when sway does not say.
     std::vector<ScreenArea> screenAreas();
     // Calls `reloaded` each time sway has read its configuration again, which drops the window
-    // rules the program gave it. Events come on a connection of their own; false where sway
-    // did not take the subscription.
-    bool onReload(std::function<void()> reloaded);
+    // rules the program gave it. Events come on a connection of their own; where sway does
+    // not take it, no reload is heard.
+    void onReload(std::function<void()> reloaded);
 
   private:
     SwayIpc(QString path, std::unique_ptr<QLocalSocket> socket);
