@@ -209,16 +209,16 @@
         <translation>Die Version zeigen.</translation>
     </message>
     <message>
-        <source>Tell the running Echomesh how late the output with this UID sounds, in milliseconds (0 to 1000, given after the UID): the other outputs of the mix wait that long.</source>
-        <translation>Dem laufenden Echomesh sagen, wie spät der Ausgang mit dieser UID klingt, in Millisekunden (0 bis 1000, nach der UID): Die anderen Ausgänge der Mischung warten so lange.</translation>
+        <source>Tell the running Echomesh how late the output with this UID sounds, in milliseconds (0 to 5000, given after the UID): the other outputs of the mix wait that long.</source>
+        <translation>Dem laufenden Echomesh sagen, wie spät der Ausgang mit dieser UID klingt, in Millisekunden (0 bis 5000, nach der UID): Die anderen Ausgänge der Mischung warten so lange.</translation>
     </message>
     <message>
         <source>With --offset: the offset in milliseconds.</source>
         <translation>Mit --offset: der Versatz in Millisekunden.</translation>
     </message>
     <message>
-        <source>--offset takes an output&apos;s UID and then its offset in milliseconds, from 0 to 1000; nothing else takes a plain argument.</source>
-        <translation>--offset nimmt die UID eines Ausgangs und dann seinen Versatz in Millisekunden, von 0 bis 1000; sonst nimmt keine Option ein einfaches Argument.</translation>
+        <source>--offset takes an output&apos;s UID and then its offset in milliseconds, from 0 to 5000; nothing else takes a plain argument.</source>
+        <translation>--offset nimmt die UID eines Ausgangs und dann seinen Versatz in Millisekunden, von 0 bis 5000; sonst nimmt keine Option ein einfaches Argument.</translation>
     </message>
     <message>
         <source>With --status or --measure-sync: print it as JSON.</source>
@@ -752,8 +752,8 @@
         <translation>Kein Ausgang hat die UID „%1“; echomesh --status listet sie auf.</translation>
     </message>
     <message>
-        <source>A sync offset is a whole number of milliseconds from 0 to 1000.</source>
-        <translation>Ein Versatz ist eine ganze Zahl von Millisekunden von 0 bis 1000.</translation>
+        <source>A sync offset is a whole number of milliseconds from 0 to 5000.</source>
+        <translation>Ein Versatz ist eine ganze Zahl von Millisekunden von 0 bis 5000.</translation>
     </message>
     <message>
         <source>A measurement is already under way.</source>

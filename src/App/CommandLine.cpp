@@ -61,7 +61,7 @@ CommandLine::CommandLine()
       offset_(QStringLiteral("offset"),
               commandLineText(translated(
                   "CommandLine", "Tell the running Echomesh how late the output with this UID "
-                                 "sounds, in milliseconds (0 to 1000, given after the UID): the "
+                                 "sounds, in milliseconds (0 to 5000, given after the UID): the "
                                  "other outputs of the mix wait that long.")),
               QStringLiteral("UID")),
       measureSync_(QStringLiteral("measure-sync"),
@@ -158,7 +158,7 @@ std::optional<int> CommandLine::sendRequest(int argc, char** argv, Translation& 
     if (parser_.positionalArguments().size() != (parser_.isSet(offset_) ? 1 : 0)) {
         printError(commandLineText(
             translated("CommandLine", "--offset takes an output's UID and then its offset in "
-                                      "milliseconds, from 0 to 1000; nothing else takes a plain "
+                                      "milliseconds, from 0 to 5000; nothing else takes a plain "
                                       "argument.")));
         return 2;
     }

@@ -151,7 +151,7 @@ inline constexpr std::string_view kAudioAggregateDeviceSubDeviceListKey = "subde
 inline constexpr std::string_view kAudioAggregateDeviceIsStackedKey = "stacked";
 inline constexpr std::string_view kAudioAggregateDeviceMasterSubDeviceKey = "master";
 inline constexpr std::string_view kAudioSubDeviceUIDKey = "uid";
-// How much later than the others a member sounds, in whole ms from 0 to 1000: the device makes
+// How much later than the others a member sounds, in whole ms from 0 to 5000: the device makes
 // the other members wait by that much. Given only where it is not 0.
 inline constexpr std::string_view kAudioSubDeviceSyncOffsetKey = "sync-offset-ms";
 

@@ -44,7 +44,7 @@ using AudioObjectPropertyListenerBlock =
 // - Multi-output devices: the description is read by `readMultiOutputDescription`; one that
 //   lacks its "uid", "name" or members, or has a member without a "uid", is refused with -50;
 //   a member that is not an output device with '!dev'; a "uid" that a device already has with
-//   'nope'; a member's sync offset that is not a whole number from 0 to 1000 with -50. The new
+//   'nope'; a member's sync offset that is not a whole number from 0 to 5000 with -50. The new
 //   device has transport 'grup', the description's name and UID, and the rate of its clock
 //   member; it appears in 'dev#'. Members with a smaller offset than the largest are held back
 //   by the difference, by nothing that appears in 'dev#', and the device's latency includes the

@@ -30,7 +30,7 @@ struct MultiOutputDescription {
 };
 
 // Reads `description`; -50 when it has no non-empty "uid", no "name", no members, a member
-// without a "uid", or a sync offset that is not a whole number of ms from 0 to 1000.
+// without a "uid", or a sync offset that is not a whole number of ms from 0 to 5000.
 OSStatus readMultiOutputDescription(const AudioDictionary& description,
                                     MultiOutputDescription& outDescription);
 

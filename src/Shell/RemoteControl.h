@@ -64,7 +64,7 @@ class RemoteControl {
     static constexpr const char* unknownOutputText = ECHOMESH_TRANSLATABLE(
         "RemoteControl", "No output has the UID \"%1\"; echomesh --status lists them.");
     static constexpr const char* offsetRangeText = ECHOMESH_TRANSLATABLE(
-        "RemoteControl", "A sync offset is a whole number of milliseconds from 0 to 1000.");
+        "RemoteControl", "A sync offset is a whole number of milliseconds from 0 to 5000.");
     static constexpr const char* measuringText =
         ECHOMESH_TRANSLATABLE("RemoteControl", "A measurement is already under way.");
     static constexpr const char* nothingToUndoText = ECHOMESH_TRANSLATABLE(

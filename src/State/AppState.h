@@ -132,7 +132,7 @@ class AppState {
     void toggle(const std::string& uid);
     void setVolume(const std::string& uid, float volume);
     void loadVolumesIntoDevices();
-    // Stores the offset in whole milliseconds from 0 to 1000; a mix playing on the device is
+    // Stores the offset in whole milliseconds from 0 to 5000; a mix playing on the device is
     // made again with it, the new mix taking over before the old one goes. Setting an offset
     // the mix does not play with yet asks for it again.
     void setSyncOffset(const std::string& uid, double milliseconds);

@@ -258,7 +258,7 @@ TEST_P(AudioHardwareConformance, MultiOutputDeviceLife) {
     AudioDictionary offsetTooLong = description(uid + "2", {HardwareDriver::speakers}, "");
     std::get<std::vector<AudioDictionary>>(offsetTooLong.entries["subdevices"])
         .front()
-        .entries.emplace(kAudioSubDeviceSyncOffsetKey, std::int64_t{1001});
+        .entries.emplace(kAudioSubDeviceSyncOffsetKey, std::int64_t{5001});
     struct Case {
         const char* what;
         AudioDictionary description;

@@ -367,7 +367,7 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
                     .output.contains(QString::fromStdString(usbDAC) + QStringLiteral("): 7 ms\n")));
     const auto negative = echomesh({"--offset", QString::fromStdString(usbDAC), "-1"});
     EXPECT_EQ(negative.status, 2);
-    EXPECT_TRUE(negative.errors.contains("whole number of milliseconds from 0 to 1000"))
+    EXPECT_TRUE(negative.errors.contains("whole number of milliseconds from 0 to 5000"))
         << qPrintable(negative.errors);
     EXPECT_EQ(echomesh({"--status", "--bogus"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", "nobody", "5"}).status, 1);

@@ -69,8 +69,8 @@ TEST(SyncMeasurement, WithFewerThanTwoOutputsHeardEveryOffsetStays) {
 
     // An output far behind gets the longest offset there is.
     const auto far =
-        measuredSyncOffsets({{"speakers", takes({0.0})}, {"remote", takes({1500.0})}}, {});
-    EXPECT_EQ(far[1].offsetMs, 1000U);
+        measuredSyncOffsets({{"speakers", takes({0.0})}, {"remote", takes({6500.0})}}, {});
+    EXPECT_EQ(far[1].offsetMs, 5000U);
 }
 
 } // namespace

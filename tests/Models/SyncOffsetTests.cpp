@@ -20,11 +20,13 @@ TEST(SyncOffset, IsTheNearestWholeMillisecondUpToOneSecond) {
         {998, 998},
         {999.6, 1000},
         {1000, 1000},
-        {1003, 1000},
-        {1e12, 1000},
+        {1003, 1003},
+        {5000.4, 5000},
+        {5003, 5000},
+        {1e12, 5000},
         {-40, 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
-        {std::numeric_limits<double>::infinity(), 1000}};
+        {std::numeric_limits<double>::infinity(), 5000}};
     for (const auto& [asked, offset] : cases) {
         EXPECT_EQ(syncOffsetFrom(asked), offset) << asked;
     }

@@ -76,7 +76,7 @@ TEST(MultiOutputDescription, EveryMemberWaitsForTheLatest) {
     EXPECT_EQ(read.waitOfMemberMs(1), 0U);
 
     for (const AudioDictionaryValue& refused :
-         {AudioDictionaryValue{std::int64_t{-5}}, AudioDictionaryValue{std::int64_t{1001}},
+         {AudioDictionaryValue{std::int64_t{-5}}, AudioDictionaryValue{std::int64_t{5001}},
           AudioDictionaryValue{std::string("200")}}) {
         EXPECT_EQ(
             readMultiOutputDescription(withOffsets({{"a", std::int64_t{0}}, {"b", refused}}), read),

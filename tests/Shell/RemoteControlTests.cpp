@@ -155,7 +155,7 @@ TEST_F(RemoteControlTest, AnOffsetReportsOnceTheMixPlaysWithIt) {
     // Outputs nobody knows and offsets out of range are refused, and change nothing.
     outcomes.clear();
     control->setSyncOffset("nobody", 10, record());
-    control->setSyncOffset("bt", 1001, record());
+    control->setSyncOffset("bt", 5001, record());
     control->setSyncOffset("bt", -5, record());
     EXPECT_THAT(outcomes,
                 ElementsAre("No output has the UID \"nobody\"; echomesh --status lists them.",

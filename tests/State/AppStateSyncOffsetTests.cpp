@@ -12,7 +12,7 @@ using ::testing::IsEmpty;
 class SyncOffsets : public ThreeOutputsTest {
   protected:
     std::optional<std::map<std::string, std::int64_t>> storedOffsets() const {
-        return defaults.integerDictionary(DefaultsKeys::syncOffsets, 0, 1000);
+        return defaults.integerDictionary(DefaultsKeys::syncOffsets, 0, longestSyncOffsetMs);
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(SyncOffsets, AStoredListWithOneBadValueIsNotReadAtAllButKept) {
     EXPECT_THAT(makeState().syncOffsets(), IsEmpty());
     EXPECT_TRUE(defaults.unreadableKeys().contains(DefaultsKeys::syncOffsets));
     defaults.setValue(DefaultsKeys::syncOffsets,
-                      DefaultsDictionary{{"bt", std::int64_t{180}}, {"usb", std::int64_t{1200}}});
+                      DefaultsDictionary{{"bt", std::int64_t{180}}, {"usb", std::int64_t{5200}}});
     EXPECT_THAT(makeState().syncOffsets(), IsEmpty());
 }
 

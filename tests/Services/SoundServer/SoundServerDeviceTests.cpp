@@ -177,7 +177,7 @@ TEST(DelayStage, HoldsOneMemberBackByItsWaitAndNamesItsMix) {
             << wait;
     }
     EXPECT_EQ(delayStageArguments("s", "m", mix, 0), std::nullopt);
-    EXPECT_EQ(delayStageArguments("s", "m", mix, 1001), std::nullopt);
+    EXPECT_EQ(delayStageArguments("s", "m", mix, 5001), std::nullopt);
     EXPECT_EQ(delayStageArguments("s", "m plugin=evil", mix, 5), std::nullopt);
     EXPECT_EQ(delayStageArguments("s", "m", "x\" evil", 5), std::nullopt);
 
@@ -225,7 +225,7 @@ TEST(DelayStage, IsKnownByItsMarks) {
     EXPECT_EQ(delayStageOwner({{"device.description", "Speakers"}}), "");
     EXPECT_EQ(delayStageMember({{"echomesh.sync-stage-member", "speakers"}}), "speakers");
     const std::pair<const char*, std::uint32_t> delays[] = {
-        {"180", 180}, {"1000", 1000}, {"0", 0}, {"1001", 0},
+        {"180", 180}, {"5000", 5000}, {"0", 0}, {"5001", 0},
         {"-5", 0},    {"1e3", 0},     {"", 0},  {"99999999999", 0}};
     for (const auto& [text, delay] : delays) {
         EXPECT_EQ(syncDelayMsOf({{"echomesh.sync-delay-ms", text}}), delay) << text;

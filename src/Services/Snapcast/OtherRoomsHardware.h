@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Services/AudioHardware.h"
+#include "Services/PropertyListenerRegistry.h"
+#include "Services/Snapcast/PlayerFeed.h"
+#include "Services/Snapcast/SnapcastControl.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace echomesh {
+
+// The sound server's devices, and the connected players of a Snapcast server as outputs of
+// their own: listed, named, with a volume, and members of a mix like any output. A mix with
+// players plays them through the feed's sink, which the Snapcast server sends on; the other
+// members wait for the players, and each player's own offset becomes its Snapcast latency.
+// What a mix changed on the Snapcast server (latencies, the stream a group plays) is given back
+// when it is destroyed. Main thread only.
+class OtherRoomsHardware final : public AudioHardware {
+  public:
+    // Players' IDs count from here, far above any ID the sound server's hardware hands out.
+    static constexpr AudioObjectID firstPlayerID = 0x4000'0000;
+    // A player's transport, outside the table of known ones.
+    static constexpr FourCharCode playerTransportCode = fourCharCode("snap");
+    static constexpr double playerSampleRate = 48000;
+
+    OtherRoomsHardware(AudioHardware& inner, SnapcastControl& control, PlayerFeed& feed);
+    ~OtherRoomsHardware() override;
+
+    OSStatus getPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                 std::uint32_t& outSize) override;
+    OSStatus getPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                             AudioPropertyValue& outValue) override;
+    OSStatus setPropertyData(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                             const AudioPropertyValue& value) override;
+    OSStatus isPropertySettable(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                bool& outSettable) override;
+    OSStatus addPropertyListenerBlock(AudioObjectID object,
+                                      const AudioObjectPropertyAddress& address, MainLoop& queue,
+                                      AudioObjectPropertyListenerBlock block) override;
+    OSStatus removePropertyListenerBlock(AudioObjectID object,
+                                         const AudioObjectPropertyAddress& address,
+                                         MainLoop& queue,
+                                         const AudioObjectPropertyListenerBlock& block) override;
+    OSStatus createAggregateDevice(const AudioDictionary& description,
+                                   AudioObjectID& outDeviceID) override;
+    OSStatus destroyAggregateDevice(AudioObjectID device) override;
+    std::string lastFailureReason() const override;
+
+  private:
+    // What a mix changed on the Snapcast server, to give back.
+    struct PlayersOfMix {
+        std::vector<std::string> clientIDs;
+        std::map<std::string, int> previousLatencies;
+        std::map<std::string, std::string> previousStreams; // by group
+    };
+
+    // The connected player with this ID; none for any other object.
+    const SnapcastClient* player(AudioObjectID object) const;
+    AudioObjectID idOf(const std::string& clientID);
+    OSStatus readPlayer(const SnapcastClient& client, AudioObjectID object,
+                        const AudioObjectPropertyAddress& address,
+                        AudioPropertyValue& outValue) const;
+    // Tells the listeners what changed since the status was last seen.
+    void followControl();
+    // The description for the sound server's hardware: the players' place taken by the feed.
+    OSStatus createMixWithPlayers(const AudioDictionary& description,
+                                  AudioObjectID& outDeviceID);
+    void giveBack(const PlayersOfMix& mix);
+    bool inAnotherMix(const std::string& clientID) const;
+
+    AudioHardware& inner_;
+    SnapcastControl& control_;
+    PlayerFeed& feed_;
+    std::map<std::string, AudioObjectID> ids_;
+    AudioObjectID nextID_ = firstPlayerID;
+    // The players as the listeners last heard of them.
+    SnapcastServerStatus seen_;
+    PropertyListenerRegistry listeners_;
+    std::map<AudioObjectID, PlayersOfMix> mixes_;
+    std::string failureReason_;
+    ObserverList<>::Token controlObserver_;
+};
+
+} // namespace echomesh
