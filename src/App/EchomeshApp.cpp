@@ -56,10 +56,12 @@ EchomeshApp::EchomeshApp(EchomeshOptions options)
     } else {
         auto pulse = std::make_unique<PulseAudioHardware>(serverOptions(options_.server));
         pulse->waitUntilConnected(serverWaitAtStart);
+        otherRooms_ = std::make_unique<OtherRooms>(*pulse, loop_, defaults_);
         hardware_ = std::move(pulse);
         probe_ = std::make_unique<PulseMeasurementProbe>(options_.server, loop_);
     }
-    manager_ = std::make_unique<AudioDeviceManager>(*hardware_, loop_);
+    manager_ = std::make_unique<AudioDeviceManager>(
+        otherRooms_ ? otherRooms_->hardware() : *hardware_, loop_);
     // The demo changes nothing on the server: it has nothing to record.
     if (options_.demo) {
         mixRecords_ = std::make_unique<MemoryMixRecordStore>();
@@ -113,6 +115,16 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
             &EchomeshApp::setUpShortcut);
     connect(bridge_.get(), &AppStateBridge::shortcutSetupRequested, this,
             &EchomeshApp::setUpShortcut);
+    if (otherRooms_) {
+        const auto followOtherRooms = [this] {
+            const auto problem = otherRooms_->problem();
+            bridge_->setOtherRooms(true, otherRooms_->enabled(), problem.value_or(QString()));
+        };
+        connect(otherRooms_.get(), &OtherRooms::changed, this, followOtherRooms);
+        connect(bridge_.get(), &AppStateBridge::otherRoomsRequested, otherRooms_.get(),
+                &OtherRooms::setEnabled);
+        followOtherRooms();
+    }
     // The demo runs from wherever it was started; it has no business in the user's login.
     tray_->setStartAtLogin(autostart_.isEnabled(), !options_.demo);
     connect(tray_.get(), &TrayStatusItem::startAtLoginRequested, this, [this](bool on) {
@@ -241,6 +253,10 @@ void EchomeshApp::applicationWillTerminate() {
     }
     terminated_ = true;
     delegate_->applicationWillTerminate();
+    // After the mix went: its players' streams and latencies are given back first.
+    if (otherRooms_) {
+        otherRooms_->shutDown();
+    }
 }
 
 } // namespace echomesh

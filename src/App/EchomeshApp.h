@@ -8,6 +8,7 @@
 #include "Platform/Settings/AutostartSetting.h"
 #include "Platform/Settings/GnomeCustomShortcut.h"
 #include "Platform/Settings/SettingsDefaultsStore.h"
+#include "Platform/Snapcast/OtherRooms.h"
 #include "Platform/Sway/SwayIpc.h"
 #include "Platform/Tray/TrayStatusItem.h"
 #include "Platform/Window/FloatingPanel.h"
@@ -67,6 +68,8 @@ class EchomeshApp final : public QObject {
     EchomeshOptions options_;
     QtMainLoop loop_;
     std::unique_ptr<AudioHardware> hardware_;
+    // The speakers in other rooms, over the sound server; none in the demo.
+    std::unique_ptr<OtherRooms> otherRooms_;
     std::unique_ptr<AudioDeviceManager> manager_;
     std::unique_ptr<MixRecordStore> mixRecords_;
     SettingsDefaultsStore defaults_;

@@ -93,7 +93,7 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
             now.cardChips.push_back(QVariantMap{
                 {"deviceId", QVariant::fromValue(chip.device.id)},
                 {"name", text(displayLine(chip.device.name))},
-                {"transportSymbol", text(std::string(transportSymbol(chip.device.transportType)))},
+                {"transportSymbol", text(std::string(deviceSymbol(chip.device)))},
                 {"isPrimary", chip.isPrimary},
             });
         }
@@ -216,6 +216,16 @@ void AppStateBridge::undoMeasurement() {
 void AppStateBridge::allow() {
     state_.setHasShownWelcome(true);
     defaults_.setBool(DefaultsKeys::welcomeShown, true);
+}
+
+void AppStateBridge::setOtherRooms(bool offered, bool on, const QString& problem) {
+    if (offered == otherRoomsOffered_ && on == otherRoomsOn_ && problem == otherRoomsProblem_) {
+        return;
+    }
+    otherRoomsOffered_ = offered;
+    otherRoomsOn_ = on;
+    otherRoomsProblem_ = problem;
+    emit otherRoomsChanged();
 }
 
 void AppStateBridge::setShortcutSetupOffered(bool offered) {

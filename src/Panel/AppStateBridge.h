@@ -76,6 +76,11 @@ class AppStateBridge : public QObject {
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
     // The desktop gives the hot key no other way than its own shortcuts, where Echomesh can add
     // it when asked.
+    // The speakers in other rooms: whether the program offers them (not in the demo), whether
+    // they are on, and why they cannot play, in words (empty while they can).
+    Q_PROPERTY(bool otherRoomsOffered READ otherRoomsOffered NOTIFY otherRoomsChanged)
+    Q_PROPERTY(bool otherRoomsOn READ otherRoomsOn NOTIFY otherRoomsChanged)
+    Q_PROPERTY(QString otherRoomsProblem READ otherRoomsProblem NOTIFY otherRoomsChanged)
     Q_PROPERTY(bool shortcutSetupOffered READ shortcutSetupOffered WRITE setShortcutSetupOffered
                    NOTIFY shortcutSetupOfferedChanged)
     ECHOMESH_SHOWN_PROPERTIES(ECHOMESH_SHOWN_PROPERTY)
@@ -86,6 +91,10 @@ class AppStateBridge : public QObject {
     ~AppStateBridge() override;
 
     DeviceListModel* devices() { return &devices_; }
+    bool otherRoomsOffered() const { return otherRoomsOffered_; }
+    bool otherRoomsOn() const { return otherRoomsOn_; }
+    QString otherRoomsProblem() const { return otherRoomsProblem_; }
+    void setOtherRooms(bool offered, bool on, const QString& problem);
     bool shortcutSetupOffered() const { return shortcutSetupOffered_; }
     void setShortcutSetupOffered(bool offered);
 
@@ -108,6 +117,9 @@ class AppStateBridge : public QObject {
 
   signals:
     void shortcutSetupOfferedChanged();
+    void otherRoomsChanged();
+    // The user switched the speakers in other rooms on or off.
+    void otherRoomsRequested(bool on);
     // The user chose to add the hot key to the desktop's shortcuts.
     void shortcutSetupRequested();
 
@@ -136,6 +148,9 @@ class AppStateBridge : public QObject {
     QVariantList inputs_;
     Shown shown_;
     bool shortcutSetupOffered_ = false;
+    bool otherRoomsOffered_ = false;
+    bool otherRoomsOn_ = false;
+    QString otherRoomsProblem_;
     AppState::ObserverToken observer_;
     ObserverList<>::Token measurementObserver_;
 };

@@ -37,9 +37,9 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     case sectionRole:
         return row.sectionTitle;
     case transportSymbolRole:
-        return text(transportSymbol(device.transportType));
+        return text(deviceSymbol(device));
     case transportLabelRole:
-        return text(transportText(device.transportType));
+        return text(transportText(device));
     case rateTextRole:
         return text(formattedSampleRate(device.nominalSampleRate).value_or(""));
     case batteryTextRole: {

@@ -172,41 +172,15 @@ Item {
                         // The style draws its dots in this colour.
                         palette.dark: root.colors.secondary
                     }
-                    Switch {
+                    PanelSwitch {
                         id: shareSwitch
                         objectName: "shareSwitch"
                         // Its right edge lines up with the rows' checks and the header's buttons.
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        padding: 0
-                        spacing: 0
-                        implicitWidth: indicator.implicitWidth
                         visible: !root.appState.busy
                         checked: root.appState.shareSwitchOn
-                        contentItem: Item {}
                         enabled: root.appState.shareSwitchEnabled
-                        // A switch that reads at a glance: blue when on, grey when off, faded when
-                        // it cannot be used.
-                        indicator: Rectangle {
-                            implicitWidth: 40
-                            implicitHeight: 24
-                            x: 0
-                            y: (shareSwitch.height - height) / 2
-                            radius: height / 2
-                            opacity: shareSwitch.enabled ? 1 : 0.4
-                            color: shareSwitch.checked ? PanelStyle.colors.accentFill
-                                                       : PanelStyle.colors.track
-                            Behavior on color { ColorAnimation { duration: 150 } }
-                            Rectangle {
-                                width: 20
-                                height: 20
-                                radius: 10
-                                y: 2
-                                x: shareSwitch.checked ? parent.width - width - 2 : 2
-                                color: PanelStyle.colors.knob
-                                Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
-                            }
-                        }
                         onToggled: {
                             root.appState.setShareAudio(checked);
                             checked = Qt.binding(() => root.appState.shareSwitchOn);
@@ -295,6 +269,7 @@ Item {
                                                                      : 0)
                                               + (shortcutBanner.visible
                                                  ? shortcutBanner.implicitHeight + 4 : 0)
+                                              + (otherRooms.visible ? otherRooms.implicitHeight : 0)
                 clip: true
                 interactive: contentHeight > Layout.preferredHeight
                 boundsBehavior: Flickable.StopAtBounds
@@ -377,6 +352,18 @@ Item {
                                  ? root.appState.shortcutSetupRequested()
                                  : root.appState.shortcutSetupOffered = false
                 }
+            }
+
+            // Speakers on other machines, through Snapcast: on or off, and what stands in the way.
+            OtherRoomsRow {
+                id: otherRooms
+                objectName: "otherRooms"
+                Layout.fillWidth: true
+                visible: root.appState.hasShownWelcome && root.appState.otherRoomsOffered
+                colors: root.colors
+                on: root.appState.otherRoomsOn
+                problem: root.appState.otherRoomsProblem
+                onToggled: on => root.appState.otherRoomsRequested(on)
             }
 
             // The footer.

@@ -1,5 +1,6 @@
 #include "Views/ContentViewModel.h"
 
+#include "Models/SnapcastPlayer.h"
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "State/RemainingMembers.h"
@@ -102,32 +103,44 @@ bool supportsVolume(AudioHardware& hardware, AudioObjectID device) {
     return false;
 }
 
+std::string otherRoomsTitle() {
+    return translated("Panel", "Other Rooms");
+}
+
 std::vector<DeviceSection> deviceSections(const AppState& state, AudioHardware& hardware) {
     const auto& mix = state.aggregate();
     const std::vector<std::string> noMembers;
     const auto& members = mix ? mix->deviceUIDs : noMembers;
+    const auto rowOf = [&](const AudioDevice& device) {
+        const auto stored = state.deviceVolumes().find(device.uid);
+        return DeviceRowInputs{
+            device,
+            state.selectedUIDs().contains(device.uid),
+            mix.has_value(),
+            state.defaultDeviceUID() == device.uid,
+            std::find(members.begin(), members.end(), device.uid) != members.end(),
+            stored != state.deviceVolumes().end() ? stored->second : 1.0F,
+            supportsVolume(hardware, device.id),
+        };
+    };
     std::vector<DeviceSection> sections;
     for (const auto group : allGroupCases) {
-        DeviceSection section{group, sectionTitle(group), {}};
+        DeviceSection section{sectionTitle(group), {}};
         for (const auto& device : state.devices()) {
-            if (device.group() != group) {
-                continue;
+            if (device.group() == group && !isSnapcastPlayer(device.uid)) {
+                section.rows.push_back(rowOf(device));
             }
-            const auto stored = state.deviceVolumes().find(device.uid);
-            section.rows.push_back(DeviceRowInputs{
-                device,
-                state.selectedUIDs().contains(device.uid),
-                mix.has_value(),
-                state.defaultDeviceUID() == device.uid,
-                std::find(members.begin(), members.end(), device.uid) != members.end(),
-                stored != state.deviceVolumes().end() ? stored->second : 1.0F,
-                supportsVolume(hardware, device.id),
-            });
         }
-        if (!section.rows.empty()) {
-            sections.push_back(std::move(section));
+        sections.push_back(std::move(section));
+    }
+    DeviceSection otherRooms{otherRoomsTitle(), {}};
+    for (const auto& device : state.devices()) {
+        if (isSnapcastPlayer(device.uid)) {
+            otherRooms.rows.push_back(rowOf(device));
         }
     }
+    sections.push_back(std::move(otherRooms));
+    std::erase_if(sections, [](const DeviceSection& section) { return section.rows.empty(); });
     return sections;
 }
 

@@ -37,13 +37,16 @@ bool showsLatencyHint(const AppState& state);
 // A group's raw value with every word capitalised: "Built-In", "Wireless", "Wired".
 std::string sectionTitle(Group group);
 
+// The title of the section of speakers in other rooms, after the three groups.
+std::string otherRoomsTitle();
+
 struct DeviceSection {
-    Group group;
     std::string title;
     std::vector<DeviceRowInputs> rows;
 };
-// The groups in display order, each with its listed devices in list order; a group without
-// devices is left out. Asks the hardware whether each device's volume can be set.
+// The groups in display order, each with its listed devices in list order, and then the
+// speakers in other rooms; a section without devices is left out. Asks the hardware whether
+// each device's volume can be set.
 std::vector<DeviceSection> deviceSections(const AppState& state, AudioHardware& hardware);
 
 // Element 0 of 'volm' settable, or else element 1; a failing question counts as no.

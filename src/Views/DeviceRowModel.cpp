@@ -1,5 +1,6 @@
 #include "Views/DeviceRowModel.h"
 
+#include "Models/SnapcastPlayer.h"
 #include "Views/NumberText.h"
 
 #include <cmath>
@@ -22,6 +23,11 @@ std::optional<PillView> pillFor(const DeviceRowInputs& row) {
 
 bool isHighlighted(const DeviceRowInputs& row) {
     return row.selected || row.isInMix || row.isDefault;
+}
+
+std::string transportText(const AudioDevice& device) {
+    return isSnapcastPlayer(device.uid) ? std::string("Snapcast")
+                                        : transportText(device.transportType);
 }
 
 std::string transportText(TransportType type) {

@@ -51,6 +51,8 @@ bool isHighlighted(const DeviceRowInputs& row);
 
 // The transport's name as the detail line shows it, in the user's language.
 std::string transportText(TransportType type);
+// A device's detail line: its transport's name, or "Snapcast" for a speaker in another room.
+std::string transportText(const AudioDevice& device);
 
 // The rate text of the detail line; none for a rate that is not above 0.
 std::optional<std::string> formattedSampleRate(double nominalSampleRate);

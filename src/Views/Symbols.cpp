@@ -1,5 +1,7 @@
 #include "Views/Symbols.h"
 
+#include "Models/SnapcastPlayer.h"
+
 namespace echomesh {
 
 std::string_view transportSymbol(TransportType transport) {
@@ -25,6 +27,10 @@ std::string_view transportSymbol(TransportType transport) {
         break;
     }
     return "speaker.wave.2";
+}
+
+std::string_view deviceSymbol(const AudioDevice& device) {
+    return isSnapcastPlayer(device.uid) ? "hifispeaker" : transportSymbol(device.transportType);
 }
 
 } // namespace echomesh

@@ -339,31 +339,7 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
     if (sink == nullptr) {
         return kAudioHardwareBadObjectError;
     }
-    if (!sink->isSink || sink->ownerModule == PA_INVALID_INDEX) {
-        return kAudioHardwareIllegalOperationError;
-    }
-    // Only what the combine module made for us may be unloaded through here.
-    const auto module = std::make_shared<CallReply>();
-    if (const auto status = connection_->call(
-            [index = sink->ownerModule](pa_context* context, void* userdata) {
-                return pa_context_get_module_info(context, index, replyWithModuleInfo, userdata);
-            },
-            module, options_.callTimeout);
-        status != noErr) {
-        return status;
-    }
-    if (!isOurCombineModule(module->moduleName, module->moduleArgument)) {
-        return kAudioHardwareIllegalOperationError;
-    }
-    const auto unloaded = std::make_shared<CallReply>();
-    unloaded->merge = [mirror = mirror_.get(), device](pa_context*, CallReply&) {
-        mirror->mergeDestroyed(device);
-    };
-    const auto status = change(
-        [index = sink->ownerModule](pa_context* context, void* userdata) {
-            return pa_context_unload_module(context, index, replyWithSuccess, userdata);
-        },
-        unloaded);
+    const auto status = unloadOurModule(*sink, isOurCombineModule);
     if (status == noErr) {
         // Now, not when the mirror hears of it: the program may be about to end. Each stage
         // may already be going that way, so a refusal here is no failure.
@@ -374,6 +350,71 @@ OSStatus PulseAudioHardware::destroyAggregateDevice(AudioObjectID device) {
         }
     }
     return status;
+}
+
+OSStatus PulseAudioHardware::unloadOurModule(const CachedDevice& sink,
+                                             bool (*isOurs)(std::string_view, std::string_view)) {
+    if (!sink.isSink || sink.ownerModule == PA_INVALID_INDEX) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    // Only what a module loaded for us made may be unloaded through here.
+    const auto module = std::make_shared<CallReply>();
+    if (const auto status = connection_->call(
+            [index = sink.ownerModule](pa_context* context, void* userdata) {
+                return pa_context_get_module_info(context, index, replyWithModuleInfo, userdata);
+            },
+            module, options_.callTimeout);
+        status != noErr) {
+        return status;
+    }
+    if (!isOurs(module->moduleName, module->moduleArgument)) {
+        return kAudioHardwareIllegalOperationError;
+    }
+    const auto unloaded = std::make_shared<CallReply>();
+    unloaded->merge = [mirror = mirror_.get(), device = sink.id](pa_context*, CallReply&) {
+        mirror->mergeDestroyed(device);
+    };
+    return change(
+        [index = sink.ownerModule](pa_context* context, void* userdata) {
+            return pa_context_unload_module(context, index, replyWithSuccess, userdata);
+        },
+        unloaded);
+}
+
+OSStatus PulseAudioHardware::createPipeSink(const std::string& sinkName,
+                                            const std::string& fifoPath) {
+    lastFailureReason_.clear();
+    const auto server = mirror_->snapshot();
+    if (!server->connected) {
+        return kAudioHardwareNotRunningError;
+    }
+    // One left by a run that ended without unloading it writes into a FIFO nobody may read.
+    if (const auto* old = server->sinkNamed(sinkName)) {
+        if (const auto status = unloadOurModule(*old, isOurPipeSinkModule); status != noErr) {
+            return status;
+        }
+    }
+    const auto arguments = pipeSinkArguments(server->identity, sinkName, fifoPath);
+    if (!arguments) {
+        return kAudio_ParamError;
+    }
+    std::uint32_t module = PA_INVALID_INDEX;
+    if (const auto status = loadModule(pipeSinkModuleName, *arguments, module); status != noErr) {
+        return status;
+    }
+    if (!findSinkOfModule(module, sinkName)) {
+        unloadModule(module);
+        return kAudioHardwareUnspecifiedError;
+    }
+    return noErr;
+}
+
+OSStatus PulseAudioHardware::destroyPipeSink(const std::string& sinkName) {
+    lastFailureReason_.clear();
+    const auto server = mirror_->snapshot();
+    const auto* sink = server->connected ? server->sinkNamed(sinkName) : nullptr;
+    return sink == nullptr ? kAudioHardwareBadObjectError
+                           : unloadOurModule(*sink, isOurPipeSinkModule);
 }
 
 OSStatus PulseAudioHardware::change(const std::function<pa_operation*(pa_context*, void*)>& start,

@@ -67,6 +67,14 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
     std::string lastFailureReason() const override { return lastFailureReason_; }
 
+    // The feed of the speakers in other rooms: a sink named `sinkName` that writes into the
+    // FIFO at `fifoPath`, made anew (one of ours by that name is unloaded first). A sink of
+    // that name that is not ours is refused with 'nope', a name or path that is not plain with
+    // -50.
+    OSStatus createPipeSink(const std::string& sinkName, const std::string& fifoPath);
+    // Unloads our pipe sink of that name; '!obj' where there is none.
+    OSStatus destroyPipeSink(const std::string& sinkName);
+
   private:
     OSStatus setDefaultOutput(const SoundServerSnapshot& server, const AudioPropertyValue& value);
     OSStatus setVolume(const CachedDevice& device, AudioObjectPropertyElement element,
@@ -78,6 +86,10 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus loadModule(std::string_view name, const std::string& arguments,
                         std::uint32_t& outModule);
     OSStatus unloadModule(std::uint32_t module);
+    // Unloads the module that made `sink`, where `isOurs` says from its name and arguments that
+    // it is one this program loaded ('nope' otherwise).
+    OSStatus unloadOurModule(const CachedDevice& sink,
+                             bool (*isOurs)(std::string_view, std::string_view));
     // A call that changes the setup; where the server refuses it, its reason is kept.
     OSStatus change(const std::function<pa_operation*(pa_context*, void*)>& start,
                     const std::shared_ptr<CallReply>& reply);

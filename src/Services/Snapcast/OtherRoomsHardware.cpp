@@ -40,7 +40,9 @@ OtherRoomsHardware::OtherRoomsHardware(AudioHardware& inner, SnapcastControl& co
     followControl();
 }
 
-OtherRoomsHardware::~OtherRoomsHardware() { control_.removeObserver(controlObserver_); }
+OtherRoomsHardware::~OtherRoomsHardware() {
+    control_.removeObserver(controlObserver_);
+}
 
 const SnapcastClient* OtherRoomsHardware::player(AudioObjectID object) const {
     if (object < firstPlayerID) {
@@ -328,8 +330,8 @@ OSStatus OtherRoomsHardware::createMixWithPlayers(const AudioDictionary& descrip
     }
     std::vector<AudioDictionary> members;
     bool feedListed = false;
-    for (const auto& member :
-         std::get<std::vector<AudioDictionary>>(*description.find(kAudioAggregateDeviceSubDeviceListKey))) {
+    for (const auto& member : std::get<std::vector<AudioDictionary>>(
+             *description.find(kAudioAggregateDeviceSubDeviceListKey))) {
         const auto* uid = member.string(kAudioSubDeviceUIDKey);
         if (!isSnapcastPlayer(*uid)) {
             members.push_back(member);
@@ -348,8 +350,7 @@ OSStatus OtherRoomsHardware::createMixWithPlayers(const AudioDictionary& descrip
         forServer.entries.insert_or_assign(std::string(kAudioAggregateDeviceMasterSubDeviceKey),
                                            feedUID);
     }
-    if (const auto status = inner_.createAggregateDevice(forServer, outDeviceID);
-        status != noErr) {
+    if (const auto status = inner_.createAggregateDevice(forServer, outDeviceID); status != noErr) {
         failureReason_ = inner_.lastFailureReason();
         return status;
     }
@@ -369,14 +370,14 @@ OSStatus OtherRoomsHardware::createMixWithPlayers(const AudioDictionary& descrip
         }
         mix.previousLatencies[clientID] = previousLatency;
         const auto offset = wanted.syncOffsetsMs.find(snapcastPlayerUID(clientID));
-        const auto latency = previousLatency + static_cast<int>((offset == wanted.syncOffsetsMs.end()
-                                                                     ? 0U
-                                                                     : offset->second) -
-                                                                earliestPlayer);
+        const auto latency =
+            previousLatency +
+            static_cast<int>((offset == wanted.syncOffsetsMs.end() ? 0U : offset->second) -
+                             earliestPlayer);
         if (latency != client->latencyMs) {
-            control_.setLatency(clientID, latency,
-                                saidWhenFailed("the latency of " + client->name() +
-                                               " was not set"));
+            control_.setLatency(
+                clientID, latency,
+                saidWhenFailed("the latency of " + client->name() + " was not set"));
         }
         const auto* group = seen_.groupOf(clientID);
         if (group == nullptr || mix.previousStreams.contains(group->id)) {
@@ -426,8 +427,9 @@ void OtherRoomsHardware::giveBack(const PlayersOfMix& mix) {
     for (const auto& [clientID, latency] : mix.previousLatencies) {
         const auto* client = seen_.client(clientID);
         if (!inAnotherMix(clientID) && (client == nullptr || client->latencyMs != latency)) {
-            control_.setLatency(clientID, latency,
-                                saidWhenFailed("the latency of " + clientID + " was not given back"));
+            control_.setLatency(
+                clientID, latency,
+                saidWhenFailed("the latency of " + clientID + " was not given back"));
         }
     }
     for (const auto& [groupID, stream] : mix.previousStreams) {
@@ -435,9 +437,9 @@ void OtherRoomsHardware::giveBack(const PlayersOfMix& mix) {
             return entry.second.previousStreams.contains(groupID);
         });
         if (!stillUsed) {
-            control_.setStream(groupID, stream,
-                               saidWhenFailed("the group " + groupID +
-                                              " was not switched back to its stream"));
+            control_.setStream(
+                groupID, stream,
+                saidWhenFailed("the group " + groupID + " was not switched back to its stream"));
         }
     }
 }

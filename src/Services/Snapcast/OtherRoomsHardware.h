@@ -41,8 +41,7 @@ class OtherRoomsHardware final : public AudioHardware {
                                       const AudioObjectPropertyAddress& address, MainLoop& queue,
                                       AudioObjectPropertyListenerBlock block) override;
     OSStatus removePropertyListenerBlock(AudioObjectID object,
-                                         const AudioObjectPropertyAddress& address,
-                                         MainLoop& queue,
+                                         const AudioObjectPropertyAddress& address, MainLoop& queue,
                                          const AudioObjectPropertyListenerBlock& block) override;
     OSStatus createAggregateDevice(const AudioDictionary& description,
                                    AudioObjectID& outDeviceID) override;
@@ -66,8 +65,7 @@ class OtherRoomsHardware final : public AudioHardware {
     // Tells the listeners what changed since the status was last seen.
     void followControl();
     // The description for the sound server's hardware: the players' place taken by the feed.
-    OSStatus createMixWithPlayers(const AudioDictionary& description,
-                                  AudioObjectID& outDeviceID);
+    OSStatus createMixWithPlayers(const AudioDictionary& description, AudioObjectID& outDeviceID);
     void giveBack(const PlayersOfMix& mix);
     bool inAnotherMix(const std::string& clientID) const;
 

@@ -65,23 +65,22 @@ void SnapcastControl::connect() {
         return self && (*self)->generation_ == generation ? *self : nullptr;
     };
     link_.open(endpoint_->host, endpoint_->port,
-               SnapcastLink::Handlers{
-                   [current] {
-                       if (auto* self = current()) {
-                           self->connected();
-                       }
-                   },
-                   [current](std::string_view bytes) {
-                       if (auto* self = current()) {
-                           self->received(bytes);
-                       }
-                   },
-                   [current](std::string why) {
-                       if (auto* self = current()) {
-                           self->linkOpen_ = false;
-                           self->fail(std::move(why));
-                       }
-                   }});
+               SnapcastLink::Handlers{[current] {
+                                          if (auto* self = current()) {
+                                              self->connected();
+                                          }
+                                      },
+                                      [current](std::string_view bytes) {
+                                          if (auto* self = current()) {
+                                              self->received(bytes);
+                                          }
+                                      },
+                                      [current](std::string why) {
+                                          if (auto* self = current()) {
+                                              self->linkOpen_ = false;
+                                              self->fail(std::move(why));
+                                          }
+                                      }});
 }
 
 void SnapcastControl::connected() {
@@ -229,7 +228,9 @@ void SnapcastControl::setStream(const std::string& groupID, const std::string& s
          snapcast::StreamChanged{groupID, streamID}, std::move(done));
 }
 
-void SnapcastControl::changed() { observers_.notify(); }
+void SnapcastControl::changed() {
+    observers_.notify();
+}
 
 std::string SnapcastControl::endpointText() const {
     if (!endpoint_) {

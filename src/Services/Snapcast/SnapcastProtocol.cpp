@@ -1,8 +1,7 @@
 #include "Services/Snapcast/SnapcastProtocol.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace echomesh {
 
@@ -87,7 +86,9 @@ std::int64_t whole(const Json& value, std::int64_t lowest, std::int64_t highest)
     return number;
 }
 
-int percent(const Json& value) { return static_cast<int>(whole(value, 0, 100)); }
+int percent(const Json& value) {
+    return static_cast<int>(whole(value, 0, 100));
+}
 
 int latency(const Json& value) {
     return static_cast<int>(whole(value, -largestLatencyMs, largestLatencyMs));

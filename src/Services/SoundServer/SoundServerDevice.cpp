@@ -215,6 +215,33 @@ bool isOurDelayStageModule(std::string_view moduleName, std::string_view argumen
            contains(arguments, std::string(delayStagePropertyKey) + "=");
 }
 
+bool isPlainPath(std::string_view path) {
+    return path.size() > 1 && path.size() <= 255 && path.front() == '/' && !contains(path, "..") &&
+           std::all_of(path.begin(), path.end(), [](unsigned char character) {
+               return std::isalnum(character) || character == '/' || character == '.' ||
+                      character == '_' || character == '-';
+           });
+}
+
+std::optional<std::string> pipeSinkArguments(const SoundServerIdentity& server,
+                                             std::string_view sinkName, std::string_view fifoPath) {
+    if (!isPlainSinkName(sinkName) || !isPlainPath(fifoPath)) {
+        return std::nullopt;
+    }
+    // PipeWire's pipe sink drops what does not fit already, and knows no such argument.
+    const bool systemClock = server.kind == SoundServerIdentity::Kind::pulseAudio;
+    return "sink_name=" + std::string(sinkName) + " file=" + std::string(fifoPath) +
+           " format=s16le rate=48000 channels=2" +
+           (systemClock ? " use_system_clock_for_timing=yes" : "") +
+           " sink_properties=\"device.description='Echomesh Other Rooms' " +
+           std::string(pipeSinkPropertyKey) + "=1\"";
+}
+
+bool isOurPipeSinkModule(std::string_view moduleName, std::string_view arguments) {
+    return moduleName == pipeSinkModuleName &&
+           contains(arguments, std::string(pipeSinkPropertyKey) + "=1");
+}
+
 std::string delayStageOwner(const SoundServerProperties& properties) {
     return std::string(property(properties, delayStagePropertyKey));
 }

@@ -32,6 +32,11 @@ inline constexpr std::string_view delayStageMemberPropertyKey = "echomesh.sync-s
 // On the combined sink: how much later than its members' own latency it sounds, in ms.
 inline constexpr std::string_view syncDelayPropertyKey = "echomesh.sync-delay-ms";
 
+// The feed of the speakers in other rooms: a sink that writes into a FIFO, which the Snapcast
+// server reads. Marked, so that only ours is ever unloaded.
+inline constexpr std::string_view pipeSinkModuleName = "module-pipe-sink";
+inline constexpr std::string_view pipeSinkPropertyKey = "echomesh.other-rooms";
+
 // How a sink or source is attached, from its properties and the name of its active port.
 TransportType transportFromProperties(const SoundServerProperties& properties,
                                       std::string_view activePort);
@@ -89,6 +94,17 @@ std::optional<std::string> delayStageArguments(std::string_view stageName,
 // marks is not ours: anyone can give a sink a property.
 bool isOurCombineModule(std::string_view moduleName, std::string_view arguments);
 bool isOurDelayStageModule(std::string_view moduleName, std::string_view arguments);
+
+// Whether `path` can stand in module arguments and a URI as it is: absolute, at most 255 of
+// [A-Za-z0-9/._-], and no "..".
+bool isPlainPath(std::string_view path);
+
+// The arguments of the feed's pipe sink: 48 kHz, 16-bit stereo into `fifoPath`; on PulseAudio
+// timed by the system clock, so that a full FIFO drops sound instead of holding the mix back.
+// None when a name or the path could change what the arguments say.
+std::optional<std::string> pipeSinkArguments(const SoundServerIdentity& server,
+                                             std::string_view sinkName, std::string_view fifoPath);
+bool isOurPipeSinkModule(std::string_view moduleName, std::string_view arguments);
 
 // The combined sink a delay stage serves, from its properties; empty for any other sink.
 std::string delayStageOwner(const SoundServerProperties& properties);

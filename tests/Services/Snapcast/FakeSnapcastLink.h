@@ -4,7 +4,6 @@
 #include "Services/Snapcast/SnapcastLink.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -38,8 +37,8 @@ class FakeSnapcastLink final : public SnapcastLink {
     }
     void send(std::string_view bytes) override {
         sent.emplace_back(bytes);
-        if (!statusAnswer.is_null() && lastRequest("Server.GetStatus") ==
-                                           nlohmann::json::parse(sent.back())) {
+        if (!statusAnswer.is_null() &&
+            lastRequest("Server.GetStatus") == nlohmann::json::parse(sent.back())) {
             answer("Server.GetStatus", statusAnswer);
         }
     }

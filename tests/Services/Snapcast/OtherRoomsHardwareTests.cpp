@@ -1,11 +1,10 @@
-#include "Services/Snapcast/OtherRoomsHardware.h"
-
 #include "Conformance/AudioHardwareConformance.h"
 #include "Conformance/SimulatedDriver.h"
 #include "Models/SnapcastPlayer.h"
 #include "Services/AudioDeviceManager.h"
 #include "Services/MultiOutputDescription.h"
 #include "Services/Snapcast/FakeSnapcastLink.h"
+#include "Services/Snapcast/OtherRoomsHardware.h"
 
 #include <fstream>
 #include <sstream>
@@ -35,9 +34,8 @@ class FakeFeed final : public PlayerFeed {
             return failure;
         }
         if (!hardware_.deviceWithUID(uid)) {
-            hardware_.addDevice(
-                SimulatedAudioHardware::outputDevice(uid, "Echomesh other rooms",
-                                                     TransportType::virtual_));
+            hardware_.addDevice(SimulatedAudioHardware::outputDevice(uid, "Echomesh other rooms",
+                                                                     TransportType::virtual_));
         }
         outSinkUID = uid;
         return noErr;
@@ -144,8 +142,8 @@ TEST_F(OtherRoomsTest, ConnectedPlayersAreOutputsAndTheFeedIsNone) {
     manager.addDeviceListListener([&] { heard.push_back("list"); });
     hardware.addPropertyListenerBlock(
         player, globalAddress(kAudioObjectPropertyName), loop,
-        std::make_shared<const std::function<void(std::uint32_t,
-                                                  const AudioObjectPropertyAddress*)>>(
+        std::make_shared<
+            const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
             [&](std::uint32_t, const AudioObjectPropertyAddress*) { heard.push_back("name"); }));
     auto client = capturedStatus()["server"]["groups"][0]["clients"][0];
     client["connected"] = false;
@@ -180,8 +178,8 @@ TEST_F(OtherRoomsTest, APlayersVolumeIsItsSnapcastVolume) {
     int heard = 0;
     hardware.addPropertyListenerBlock(
         player, outputAddress(kAudioDevicePropertyVolumeScalar), loop,
-        std::make_shared<const std::function<void(std::uint32_t,
-                                                  const AudioObjectPropertyAddress*)>>(
+        std::make_shared<
+            const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
             [&](std::uint32_t, const AudioObjectPropertyAddress*) { ++heard; }));
     link.answer("Client.SetVolume", {{"volume", {{"muted", false}, {"percent", 40}}}});
     notify("Client.OnVolumeChanged",
@@ -193,9 +191,9 @@ TEST_F(OtherRoomsTest, APlayersVolumeIsItsSnapcastVolume) {
     EXPECT_EQ(hardware.setPropertyData(kAudioObjectSystemObject,
                                        kAudioHardwareDefaultOutputDeviceAddress, player),
               kAudioHardwareBadDeviceError);
-    EXPECT_EQ(hardware.setPropertyData(player, globalAddress(kAudioObjectPropertyName),
-                                       std::string("x")),
-              kAudioHardwareIllegalOperationError);
+    EXPECT_EQ(
+        hardware.setPropertyData(player, globalAddress(kAudioObjectPropertyName), std::string("x")),
+        kAudioHardwareIllegalOperationError);
 }
 
 TEST_F(OtherRoomsTest, AMixPlaysThePlayersThroughTheFeedAndTheOthersWaitForThem) {
@@ -207,8 +205,8 @@ TEST_F(OtherRoomsTest, AMixPlaysThePlayersThroughTheFeedAndTheOthersWaitForThem)
     EXPECT_EQ(made.clockUID, FakeFeed::uid);
     // The players sound the feed's delay and the earlier player's offset late; the later one
     // plays earlier by the difference.
-    EXPECT_EQ(made.syncOffsetsMs, (std::map<std::string, std::uint32_t>{
-                                      {"speakers", 20}, {FakeFeed::uid, 305 + 50}}));
+    EXPECT_EQ(made.syncOffsetsMs,
+              (std::map<std::string, std::uint32_t>{{"speakers", 20}, {FakeFeed::uid, 305 + 50}}));
     EXPECT_THAT(latenciesSent(), ElementsAre(std::pair<std::string, int>{"client2", 30}));
     EXPECT_TRUE(streamsSent().empty()); // already on the feed's stream
     link.answer("Client.SetLatency", {{"latency", 30}});
@@ -226,8 +224,8 @@ TEST_F(OtherRoomsTest, AMixMadeAgainKeepsWhatTheFirstChangedUntilTheLastGoes) {
            {{"id", capturedStatus()["server"]["groups"][1]["id"]}, {"stream_id", "Music"}});
     const auto group = capturedStatus()["server"]["groups"][1]["id"].get<std::string>();
 
-    const auto first = manager.createMultiOutputDevice({"speakers", "snapcast:client2"},
-                                                       "speakers", {{"snapcast:client2", 40}});
+    const auto first = manager.createMultiOutputDevice({"speakers", "snapcast:client2"}, "speakers",
+                                                       {{"snapcast:client2", 40}});
     link.answer("Group.SetStream", {{"stream_id", "Echomesh"}});
     loop.runUntilIdle();
     const auto second = manager.createMultiOutputDevice({"speakers", "snapcast:client2"},

@@ -1,7 +1,6 @@
-#include "Services/Snapcast/SnapcastControl.h"
-
 #include "Runtime/ManualMainLoop.h"
 #include "Services/Snapcast/FakeSnapcastLink.h"
+#include "Services/Snapcast/SnapcastControl.h"
 
 #include <fstream>
 #include <sstream>
@@ -48,13 +47,15 @@ TEST_F(SnapcastControlTest, ReadsTheStatusAndFollowsWhatTheServerSays) {
     EXPECT_FALSE(control.ready());
 
     // Split anywhere, several lines in one read: lines are lines.
-    const auto answer =
-        nlohmann::json{{"id", link.lastRequest("Server.GetStatus")["id"]}, {"jsonrpc", "2.0"},
-                       {"result", capturedStatus()}}
-            .dump();
+    const auto answer = nlohmann::json{
+        {"id", link.lastRequest("Server.GetStatus")["id"]},
+        {"jsonrpc", "2.0"},
+        {"result",
+         capturedStatus()}}.dump();
     link.say(answer.substr(0, 10));
-    link.say(answer.substr(10) + "\r\n" +
-             R"({"jsonrpc":"2.0","method":"Client.OnVolumeChanged","params":{"id":"client2","volume":{"muted":false,"percent":30}}})");
+    link.say(
+        answer.substr(10) + "\r\n" +
+        R"({"jsonrpc":"2.0","method":"Client.OnVolumeChanged","params":{"id":"client2","volume":{"muted":false,"percent":30}}})");
     link.say("\r\nnot json at all\r\n");
     loop.runPending();
     ASSERT_TRUE(control.ready());
@@ -76,10 +77,11 @@ TEST_F(SnapcastControlTest, OwnChangesShowOnceTheServerSaysYesAndFailuresAreSaid
     EXPECT_EQ(control.status().client("client1")->volumePercent, 40);
 
     control.setStream("nosuchgroup", "Echomesh", [&](auto error) { outcomes.push_back(error); });
-    link.say(nlohmann::json{{"id", link.lastRequest("Group.SetStream")["id"]},
-                            {"jsonrpc", "2.0"},
-                            {"error", {{"code", -32603}, {"message", "Internal error"},
-                                       {"data", "Group not found"}}}}
+    link.say(nlohmann::json{
+                 {"id", link.lastRequest("Group.SetStream")["id"]},
+                 {"jsonrpc", "2.0"},
+                 {"error",
+                  {{"code", -32603}, {"message", "Internal error"}, {"data", "Group not found"}}}}
                  .dump() +
              "\n");
     loop.runPending();
@@ -111,9 +113,9 @@ TEST_F(SnapcastControlTest, AServerThatStopsAnsweringIsConnectedAgainLaterEachTi
         while (link.opens == opens) {
             loop.advance(10ms);
         }
-        gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(loop.now() - last)
-                           .count() /
-                       10 * 10);
+        gaps.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(loop.now() - last).count() / 10 *
+            10);
         loop.advance(SnapcastControl::answerWait);
         last = loop.now();
     }

@@ -77,15 +77,14 @@ TEST(SnapcastProtocol, EveryMessageOfARealServerIsReadAsWhatItIs) {
                             std::to_string(std::get<SnapcastNotification>(*message).index()));
         }
     }
-    EXPECT_THAT(kinds,
-                ::testing::ElementsAre(
-                    "notification 0", "answer 3", "answer 4", "answer 5",
-                    "error: Internal error: Group not found", "error: Method not found",
-                    // The server's answer to a line it could not read names no request.
-                    "ignored", "notification 1", "notification 1", "notification 2",
-                    "notification 3", "notification 4", "notification 5",
-                    // Group mute and names change nothing the program shows.
-                    "ignored", "ignored", "notification 6"));
+    EXPECT_THAT(kinds, ::testing::ElementsAre(
+                           "notification 0", "answer 3", "answer 4", "answer 5",
+                           "error: Internal error: Group not found", "error: Method not found",
+                           // The server's answer to a line it could not read names no request.
+                           "ignored", "notification 1", "notification 1", "notification 2",
+                           "notification 3", "notification 4", "notification 5",
+                           // Group mute and names change nothing the program shows.
+                           "ignored", "ignored", "notification 6"));
 }
 
 TEST(SnapcastProtocol, NotificationsBringTheStatusUpToDate) {
@@ -94,8 +93,7 @@ TEST(SnapcastProtocol, NotificationsBringTheStatusUpToDate) {
     for (const auto& line : capturedLines("messages.jsonl")) {
         const auto message = readSnapcastMessage(line);
         if (message && std::holds_alternative<SnapcastNotification>(*message)) {
-            changed.push_back(
-                applyNotification(status, std::get<SnapcastNotification>(*message)));
+            changed.push_back(applyNotification(status, std::get<SnapcastNotification>(*message)));
         }
     }
     const auto* client = status.client("client1");
@@ -107,8 +105,8 @@ TEST(SnapcastProtocol, NotificationsBringTheStatusUpToDate) {
     EXPECT_EQ(status.stream("Echomesh")->status, "playing");
     // The same notification again changes nothing.
     const auto line = capturedLines("messages.jsonl")[9];
-    EXPECT_FALSE(applyNotification(status, std::get<SnapcastNotification>(
-                                               *readSnapcastMessage(line))));
+    EXPECT_FALSE(
+        applyNotification(status, std::get<SnapcastNotification>(*readSnapcastMessage(line))));
     EXPECT_EQ(changed.size(), 8U);
 }
 
@@ -144,12 +142,10 @@ TEST(SnapcastProtocol, NothingHostileOrMalformedIsRead) {
         {"connected as text", replaced(R"("connected":true)", R"("connected":"yes")")},
         {"groups not a list", replaced(R"("groups":[)", R"("groups":{"a":)")},
         {"a client without config", replaced(R"("config":)", R"("konfig":)")},
-        {"a notification without params",
-         R"({"jsonrpc":"2.0","method":"Client.OnVolumeChanged"})"},
+        {"a notification without params", R"({"jsonrpc":"2.0","method":"Client.OnVolumeChanged"})"},
         {"an error without words", R"({"id":2,"jsonrpc":"2.0","error":{"code":1}})"},
-        {"longer than a message can be",
-         R"({"id":2,"jsonrpc":"2.0","result":{"x":")" + std::string(longestSnapcastMessage, 'x') +
-             "\"}}"},
+        {"longer than a message can be", R"({"id":2,"jsonrpc":"2.0","result":{"x":")" +
+                                             std::string(longestSnapcastMessage, 'x') + "\"}}"},
     };
     for (const auto& [what, line] : cases) {
         EXPECT_FALSE(readSnapcastMessage(line).has_value()) << what;
@@ -179,8 +175,7 @@ TEST(SnapcastProtocol, RequestsAreOneLineOfJsonWhateverTheNames) {
     EXPECT_EQ(volume["params"]["volume"]["muted"], true);
     const auto stream = nlohmann::json::parse(snapcastStreamRequest(4, "g", "Echomesh"));
     EXPECT_EQ(stream["params"]["stream_id"], "Echomesh");
-    EXPECT_EQ(nlohmann::json::parse(snapcastLatencyRequest(3, "c", -20))["params"]["latency"],
-              -20);
+    EXPECT_EQ(nlohmann::json::parse(snapcastLatencyRequest(3, "c", -20))["params"]["latency"], -20);
 }
 
 } // namespace

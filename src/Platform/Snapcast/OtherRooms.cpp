@@ -1,0 +1,186 @@
+#include "Platform/Snapcast/OtherRooms.h"
+
+#include "Runtime/MixRecordStore.h"
+#include "Runtime/ProgramLog.h"
+
+#include <QCoreApplication>
+
+namespace echomesh {
+
+OtherRooms::OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore& defaults)
+    : sound_(sound), defaults_(defaults), settings_(OtherRoomsSettings::read(defaults)),
+      control_(link_, loop),
+      hardware_(std::make_unique<OtherRoomsHardware>(sound, control_, *this)) {
+    control_.addObserver([this] { emit changed(); });
+    connect(&server_, &SnapserverProcess::failed, this, [this](const QString& why) {
+        logLine(why.toStdString());
+        startProblem_ = why;
+        emit changed();
+    });
+    if (settings_.enabled) {
+        start();
+    }
+}
+
+OtherRooms::~OtherRooms() {
+    shutDown();
+}
+
+void OtherRooms::setEnabled(bool on) {
+    if (on == settings_.enabled) {
+        return;
+    }
+    settings_ = OtherRoomsSettings::read(defaults_);
+    settings_.enabled = on;
+    defaults_.setBool(DefaultsKeys::otherRooms, on);
+    if (on) {
+        start();
+    } else {
+        stop();
+    }
+    emit changed();
+}
+
+void OtherRooms::start() {
+    startProblem_.reset();
+    if (settings_.unreadableServer) {
+        startProblem_ = QCoreApplication::translate(
+                            "Snapcast", "The Snapcast server setting \"%1\" is not a host name "
+                                        "or host:port")
+                            .arg(QString::fromStdString(*settings_.unreadableServer));
+        return;
+    }
+    const auto path = PlayerFifo::defaultPath();
+    if (!path) {
+        startProblem_ = QCoreApplication::translate(
+            "Snapcast", "There is no runtime folder (XDG_RUNTIME_DIR) for the FIFO the speakers "
+                        "in other rooms are fed through");
+        return;
+    }
+    std::string why;
+    fifo_ = PlayerFifo::make(*path, why);
+    if (!fifo_) {
+        startProblem_ = QString::fromStdString(why);
+        return;
+    }
+    if (!settings_.server) {
+        // Beside the mix record, in the program's state folder.
+        const auto data = FileMixRecordStore::defaultPath().parent_path() / "snapserver";
+        server_.start({QString::fromStdString(fifo_->path().string()),
+                       QString::fromStdString(data.string()), settings_.streamPort,
+                       settings_.controlPort});
+    }
+    control_.start(endpoint());
+}
+
+void OtherRooms::stop() {
+    control_.stop();
+    server_.stop();
+    sound_.destroyPipeSink(feedSinkName);
+    fifo_.reset();
+    startProblem_.reset();
+}
+
+void OtherRooms::shutDown() {
+    if (settings_.enabled) {
+        stop();
+    }
+}
+
+SnapcastControl::Endpoint OtherRooms::endpoint() const {
+    return settings_.server.value_or(SnapcastControl::Endpoint{"127.0.0.1", settings_.controlPort});
+}
+
+QString OtherRooms::fifoLine() const {
+    return QStringLiteral("source = pipe://%1?name=Echomesh&mode=read")
+        .arg(fifo_ ? QString::fromStdString(fifo_->path().string()) : QString());
+}
+
+std::optional<QString> OtherRooms::problem() const {
+    if (!settings_.enabled) {
+        return std::nullopt;
+    }
+    if (startProblem_) {
+        return startProblem_;
+    }
+    if (!control_.ready()) {
+        // The first connection to a server just started is still under way.
+        if (!control_.problem()) {
+            return std::nullopt;
+        }
+        return QCoreApplication::translate("Snapcast", "No answer from the Snapcast server: %1")
+            .arg(QString::fromStdString(*control_.problem()));
+    }
+    if (streamID().empty()) {
+        return QCoreApplication::translate(
+                   "Snapcast", "The Snapcast server at %1 has no stream that plays Echomesh. Add "
+                               "this line to the [stream] section of its snapserver.conf and "
+                               "restart it: %2")
+            .arg(QString::fromStdString(endpoint().host + ":" + std::to_string(endpoint().port)),
+                 fifoLine());
+    }
+    return std::nullopt;
+}
+
+OSStatus OtherRooms::prepare(std::string& outSinkUID) {
+    failureReason_.clear();
+    if (const auto why = problem(); why || !fifo_ || !control_.ready()) {
+        failureReason_ = why ? why->toStdString()
+                             : QCoreApplication::translate(
+                                   "Snapcast", "the speakers in other rooms are switched off")
+                                   .toStdString();
+        return kAudioHardwareNotRunningError;
+    }
+    if (sinkUID().empty()) {
+        if (const auto status = sound_.createPipeSink(feedSinkName, fifo_->path().string());
+            status != noErr) {
+            failureReason_ = QCoreApplication::translate(
+                                 "Snapcast", "the sound server could not make the sink that feeds "
+                                             "the speakers in other rooms (%1)")
+                                 .arg(QString::fromStdString(sound_.lastFailureReason()))
+                                 .toStdString();
+            return status;
+        }
+        // The sink's own writes must not fill more than this: what waits is heard late.
+        fifo_->keepSize();
+    }
+    outSinkUID = feedSinkName;
+    return noErr;
+}
+
+std::string OtherRooms::sinkUID() const {
+    AudioPropertyValue list;
+    if (sound_.getPropertyData(kAudioObjectSystemObject, kAudioHardwareDevicesAddress, list) !=
+        noErr) {
+        return {};
+    }
+    for (const auto id : std::get<std::vector<AudioObjectID>>(list)) {
+        AudioPropertyValue uid;
+        if (sound_.getPropertyData(id, globalAddress(kAudioDevicePropertyDeviceUID), uid) ==
+                noErr &&
+            uid == AudioPropertyValue{std::string(feedSinkName)}) {
+            return feedSinkName;
+        }
+    }
+    return {};
+}
+
+std::uint32_t OtherRooms::playerDelayMs() const {
+    return (settings_.server ? settings_.serverBufferMs
+                             : static_cast<std::uint32_t>(SnapserverProcess::bufferMs)) +
+           feedPathMs;
+}
+
+std::string OtherRooms::streamID() const {
+    if (!fifo_) {
+        return {};
+    }
+    for (const auto& stream : control_.status().streams) {
+        if (stream.pipePath == fifo_->path().string()) {
+            return stream.id;
+        }
+    }
+    return {};
+}
+
+} // namespace echomesh

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/Snapcast/SnapserverProcess.h"
+#include "Platform/Snapcast/TcpSnapcastLink.h"
+#include "Services/PulseAudio/PulseAudioHardware.h"
+#include "Services/Snapcast/OtherRoomsHardware.h"
+#include "Services/Snapcast/OtherRoomsSettings.h"
+#include "Services/Snapcast/PlayerFifo.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace echomesh {
+
+// The speakers in other rooms, switched on and off: the FIFO, the feed's sink, Echomesh's own
+// Snapcast server (or the control connection to the user's), and the players as outputs of the
+// hardware the program works with. Main thread only.
+class OtherRooms final : public QObject, public PlayerFeed {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* feedSinkName = "echomesh.other-rooms";
+    // From the sink into the FIFO and on into the server's buffer, beyond the buffer itself.
+    static constexpr std::uint32_t feedPathMs = 4;
+
+    OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore& defaults);
+    ~OtherRooms() override;
+
+    // The hardware with the players among its outputs.
+    AudioHardware& hardware() { return *hardware_; }
+    const SnapcastControl& control() const { return control_; }
+
+    bool enabled() const { return settings_.enabled; }
+    // Switches the speakers in other rooms on or off, and keeps the choice.
+    void setEnabled(bool on);
+    // Why the players cannot play, in words; none while they can.
+    std::optional<QString> problem() const;
+    // Everything of ours goes: the server, the sink and the FIFO.
+    void shutDown();
+
+    OSStatus prepare(std::string& outSinkUID) override;
+    std::string sinkUID() const override;
+    std::uint32_t playerDelayMs() const override;
+    std::string streamID() const override;
+    std::string lastFailureReason() const override { return failureReason_; }
+
+  signals:
+    // `enabled()`, `problem()` or the players changed.
+    void changed();
+
+  private:
+    void start();
+    void stop();
+    // Echomesh's own server, or the user's.
+    SnapcastControl::Endpoint endpoint() const;
+    QString fifoLine() const;
+
+    PulseAudioHardware& sound_;
+    DefaultsStore& defaults_;
+    OtherRoomsSettings settings_;
+    TcpSnapcastLink link_;
+    SnapcastControl control_;
+    SnapserverProcess server_;
+    std::unique_ptr<PlayerFifo> fifo_;
+    std::unique_ptr<OtherRoomsHardware> hardware_;
+    std::optional<QString> startProblem_;
+    std::string failureReason_;
+};
+
+} // namespace echomesh
