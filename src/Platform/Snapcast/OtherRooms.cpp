@@ -4,6 +4,7 @@
 #include "Runtime/ProgramLog.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace echomesh {
 
@@ -69,6 +70,13 @@ void OtherRooms::start() {
         server_.start({QString::fromStdString(fifo_->path().string()),
                        QString::fromStdString(data.string()), settings_.streamPort,
                        settings_.controlPort});
+        // It listens a moment after it starts; asked at once, it would refuse the first try.
+        QTimer::singleShot(serverStartMs, this, [this] {
+            if (settings_.enabled && fifo_) {
+                control_.start(endpoint());
+            }
+        });
+        return;
     }
     control_.start(endpoint());
 }

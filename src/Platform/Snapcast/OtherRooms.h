@@ -24,6 +24,8 @@ class OtherRooms final : public QObject, public PlayerFeed {
     static constexpr const char* feedSinkName = "echomesh.other-rooms";
     // From the sink into the FIFO and on into the server's buffer, beyond the buffer itself.
     static constexpr std::uint32_t feedPathMs = 4;
+    // How long Echomesh's own server takes to listen once started.
+    static constexpr int serverStartMs = 300;
 
     OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore& defaults);
     ~OtherRooms() override;
