@@ -1,5 +1,6 @@
 #include "Shell/StatusText.h"
 
+#include "Models/SnapcastPlayer.h"
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "Views/MeasurementText.h"
@@ -47,6 +48,17 @@ std::string jsonString(const std::string& text) {
         }
     }
     return quoted + "\"";
+}
+
+// The speakers in other rooms that are listed now, by UID.
+std::vector<std::string> otherRoomPlayers(const RemoteControl::Status& status) {
+    std::vector<std::string> players;
+    for (const auto& [uid, name] : status.outputNames) {
+        if (isSnapcastPlayer(uid)) {
+            players.push_back(uid);
+        }
+    }
+    return players;
 }
 
 std::string offsetsText(const RemoteControl::Status& status) {
@@ -101,8 +113,11 @@ std::string statusText(const RemoteControl::Status& status) {
     if (status.sharing) {
         text += translated("StatusText", "Mix:") + listed(status, status.mixMembers);
     }
-    return text + translated("StatusText", "Selected outputs:") +
-           listed(status, status.selectedOutputs) + offsetsText(status);
+    text += translated("StatusText", "Selected outputs:") + listed(status, status.selectedOutputs);
+    if (const auto players = otherRoomPlayers(status); !players.empty()) {
+        text += translated("StatusText", "Other rooms:") + listed(status, players);
+    }
+    return text + offsetsText(status);
 }
 
 std::string statusJson(const RemoteControl::Status& status) {
@@ -110,6 +125,7 @@ std::string statusJson(const RemoteControl::Status& status) {
            ", \"busy\": " + (status.busy ? "true" : "false") +
            ", \"selectedOutputs\": " + jsonOutputs(status, status.selectedOutputs) +
            ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) +
+           ", \"otherRooms\": " + jsonOutputs(status, otherRoomPlayers(status)) +
            ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) +
            ", \"pendingSyncOffsetsMs\": " + jsonOffsets(status.pendingSyncOffsets) + "}\n";
 }

@@ -46,11 +46,28 @@ TEST(StatusText, IsValidJsonWhateverTheNames) {
               "{\"uid\": \"gone\", \"name\": null}], \"mixMembers\": ["
               "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
               "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}], "
-              "\"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}, "
+              "\"otherRooms\": [], \"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}, "
               "\"pendingSyncOffsetsMs\": {}}\n");
     EXPECT_EQ(statusJson({}), "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], "
-                              "\"mixMembers\": [], \"syncOffsetsMs\": {}, "
+                              "\"mixMembers\": [], \"otherRooms\": [], \"syncOffsetsMs\": {}, "
                               "\"pendingSyncOffsetsMs\": {}}\n");
+}
+
+TEST(StatusText, ListsTheSpeakersInOtherRooms) {
+    auto status = sharingStatus();
+    status.outputNames.emplace("snapcast:kitchen", "Kitchen");
+    status.outputNames.emplace("snapcast:02:42:ac", "vm\x1b[2J");
+    EXPECT_NE(statusText(status).find("Other rooms:\n"
+                                      "  vm\\x1B[2J (snapcast:02:42:ac)\n"
+                                      "  Kitchen (snapcast:kitchen)\n"
+                                      "Sync offsets:"),
+              std::string::npos)
+        << statusText(status);
+    EXPECT_NE(statusJson(status).find("\"otherRooms\": [{\"uid\": \"snapcast:02:42:ac\", "
+                                      "\"name\": \"vm\\u001b[2J\"}, {\"uid\": "
+                                      "\"snapcast:kitchen\", \"name\": \"Kitchen\"}]"),
+              std::string::npos)
+        << statusJson(status);
 }
 
 TEST(StatusText, SaysWhichOffsetsTheMixDoesNotPlayWithYet) {
