@@ -76,6 +76,16 @@ std::vector<PreviewScene> previewScenes() {
              state.toggle("usb");
          },
          {{"shortcutBanner", "shown"}}},
+        // Speakers on two other computers, one of them in the mix with the laptop's own.
+        {"other-rooms",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.addOutput("snapcast:kitchen", "Kitchen", TransportType::unknown, 48000);
+             world.addOutput("snapcast:02:42:ac:11:00:02", "raspberrypi",
+                             TransportType::unknown, 48000);
+             share(world, {"builtin", "snapcast:kitchen"});
+         },
+         {{"otherRooms", "visible"}, {"otherRooms", "on"}}},
         {"two-ready-sync-note",
          [](PreviewWorld& world) {
              threeOutputs(world);

@@ -29,7 +29,7 @@ ColumnLayout {
             spacing: 1
             PlainText {
                 Layout.fillWidth: true
-                text: qsTr("Other rooms")
+                text: qsTr("Play in other rooms")
                 color: row.colors.primary
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -1,10 +1,19 @@
 #include "State/PrimaryDeviceOrder.h"
 
+#include "Models/SnapcastPlayer.h"
+
 #include <algorithm>
 
 namespace echomesh {
 
 bool precedesAsPrimary(const AudioDevice& a, const AudioDevice& b) {
+    // A speaker in another room has no clock of this computer's: the mix runs on the Snapcast
+    // feed's system clock in its place.
+    const bool aLocal = !isSnapcastPlayer(a.uid);
+    const bool bLocal = !isSnapcastPlayer(b.uid);
+    if (aLocal != bLocal) {
+        return aLocal;
+    }
     const bool aWired = a.group() == Group::wired;
     const bool bWired = b.group() == Group::wired;
     if (aWired != bWired) {

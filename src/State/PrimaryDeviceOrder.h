@@ -7,8 +7,9 @@
 
 namespace echomesh {
 
-// Whether `a` makes a better clock master than `b`: a wired device before one that is not,
-// then the higher nominal sample rate.
+// Whether `a` makes a better clock master than `b`: an output of this computer before a speaker
+// in another room, then a wired device before one that is not, then the higher nominal sample
+// rate.
 bool precedesAsPrimary(const AudioDevice& a, const AudioDevice& b);
 
 // The first of `candidates` in the primary-device order, ties going to the earlier device;
