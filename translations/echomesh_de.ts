@@ -408,6 +408,10 @@
         <source>Unknown</source>
         <translation>Unbekannt</translation>
     </message>
+    <message>
+        <source>Snapcast</source>
+        <translation>Snapcast</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -588,6 +592,21 @@
     </message>
 </context>
 <context>
+    <name>OtherRoomsRow</name>
+    <message>
+        <source>Play in other rooms</source>
+        <translation>In anderen Räumen spielen</translation>
+    </message>
+    <message>
+        <source>Speakers on other computers, through Snapcast</source>
+        <translation>Lautsprecher an anderen Computern, über Snapcast</translation>
+    </message>
+    <message>
+        <source>Computers that run snapclient appear under Other Rooms.</source>
+        <translation>Computer, auf denen snapclient läuft, erscheinen unter Andere Räume.</translation>
+    </message>
+</context>
+<context>
     <name>Panel</name>
     <message>
         <source>Multi-Output active</source>
@@ -665,6 +684,10 @@
     <message>
         <source>Default input</source>
         <translation>Standardeingang</translation>
+    </message>
+    <message>
+        <source>Other Rooms</source>
+        <translation>Andere Räume</translation>
     </message>
 </context>
 <context>
@@ -819,6 +842,89 @@
     </message>
 </context>
 <context>
+    <name>Snapcast</name>
+    <message>
+        <source>The Snapcast server setting &quot;%1&quot; is not a host name or host:port</source>
+        <translation>Die Einstellung des Snapcast-Servers „%1“ ist kein Hostname und kein Host:Port</translation>
+    </message>
+    <message>
+        <source>There is no runtime folder (XDG_RUNTIME_DIR) for the FIFO the speakers in other rooms are fed through</source>
+        <translation>Es gibt keinen Laufzeitordner (XDG_RUNTIME_DIR) für das FIFO, über das die Lautsprecher in anderen Räumen gespeist werden</translation>
+    </message>
+    <message>
+        <source>No answer from the Snapcast server: %1</source>
+        <translation>Keine Antwort vom Snapcast-Server: %1</translation>
+    </message>
+    <message>
+        <source>The Snapcast server at %1 has no stream that plays Echomesh. Add this line to the [stream] section of its snapserver.conf and restart it: %2</source>
+        <translation>Der Snapcast-Server unter %1 hat keinen Stream, der Echomesh spielt. Fügen Sie diese Zeile in den Abschnitt [stream] seiner snapserver.conf ein und starten Sie ihn neu: %2</translation>
+    </message>
+    <message>
+        <source>the speakers in other rooms are switched off</source>
+        <translation>die Lautsprecher in anderen Räumen sind ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>the sound server could not make the sink that feeds the speakers in other rooms (%1)</source>
+        <translation>der Soundserver konnte die Senke nicht anlegen, die die Lautsprecher in anderen Räumen speist (%1)</translation>
+    </message>
+    <message>
+        <source>snapserver could not be started; install the package snapserver to play in other rooms</source>
+        <translation>snapserver konnte nicht gestartet werden; installieren Sie das Paket snapserver, um in anderen Räumen zu spielen</translation>
+    </message>
+    <message>
+        <source>the Snapcast server did not answer the connection within 3 seconds</source>
+        <translation>der Snapcast-Server hat die Verbindung nicht innerhalb von 3 Sekunden angenommen</translation>
+    </message>
+    <message>
+        <source>the speakers in other rooms would sound %1 ms late, more than the 5000 ms the other outputs can wait</source>
+        <translation>die Lautsprecher in anderen Räumen würden %1 ms zu spät klingen, mehr als die 5000 ms, die die anderen Ausgänge warten können</translation>
+    </message>
+    <message>
+        <source>could not make the folder %1: %2</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder of yours that only you can open; the speakers in other rooms need one</source>
+        <translation>%1 ist kein eigener Ordner, den nur Sie öffnen können; die Lautsprecher in anderen Räumen brauchen einen</translation>
+    </message>
+    <message>
+        <source>could not remove %1: %2</source>
+        <translation>%1 konnte nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>could not make the FIFO %1: %2</source>
+        <translation>das FIFO %1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>could not open the FIFO %1: %2</source>
+        <translation>das FIFO %1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>not connected to the Snapcast server</source>
+        <translation>nicht mit dem Snapcast-Server verbunden</translation>
+    </message>
+    <message>
+        <source>the Snapcast server at %1 did not give its status (%2)</source>
+        <translation>der Snapcast-Server unter %1 hat seinen Status nicht genannt (%2)</translation>
+    </message>
+    <message>
+        <source>the Snapcast server at %1 did not answer within 3 seconds</source>
+        <translation>der Snapcast-Server unter %1 hat nicht innerhalb von 3 Sekunden geantwortet</translation>
+    </message>
+    <message>
+        <source>the Snapcast server at %1 sent a message longer than 4 MiB</source>
+        <translation>der Snapcast-Server unter %1 hat eine Nachricht über 4 MiB geschickt</translation>
+    </message>
+    <message>
+        <source>snapserver ended (exit code %1); the speakers in other rooms are silent until Play in other rooms is switched on again</source>
+        <translation>snapserver wurde beendet (Exit-Code %1); die Lautsprecher in anderen Räumen schweigen, bis „In anderen Räumen spielen“ wieder eingeschaltet wird</translation>
+    </message>
+    <message>
+        <source>port %1 is in use, perhaps by a Snapcast server that already runs here; name that server as snapcastServer in Echomesh&apos;s settings.json to play through it</source>
+        <translation>Port %1 ist belegt, vielleicht von einem Snapcast-Server, der hier schon läuft; tragen Sie diesen Server als snapcastServer in die settings.json von Echomesh ein, um über ihn zu spielen</translation>
+    </message>
+</context>
+<context>
     <name>SoundServer</name>
     <message>
         <source>the sound server&apos;s version could not be read (&quot;%1&quot;); the multi-output device gets the arguments PulseAudio takes.</source>
@@ -882,6 +988,10 @@
     <message>
         <source>(making the mix again for new offsets)</source>
         <translation>(Mix wird für neue Versätze neu erstellt)</translation>
+    </message>
+    <message>
+        <source>Other rooms:</source>
+        <translation>Andere Räume:</translation>
     </message>
 </context>
 <context>

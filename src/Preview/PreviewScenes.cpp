@@ -81,8 +81,8 @@ std::vector<PreviewScene> previewScenes() {
          [](PreviewWorld& world) {
              threeOutputs(world);
              world.addOutput("snapcast:kitchen", "Kitchen", TransportType::unknown, 48000);
-             world.addOutput("snapcast:02:42:ac:11:00:02", "raspberrypi",
-                             TransportType::unknown, 48000);
+             world.addOutput("snapcast:02:42:ac:11:00:02", "raspberrypi", TransportType::unknown,
+                             48000);
              share(world, {"builtin", "snapcast:kitchen"});
          },
          {{"otherRooms", "visible"}, {"otherRooms", "on"}}},

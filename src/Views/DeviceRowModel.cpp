@@ -26,7 +26,7 @@ bool isHighlighted(const DeviceRowInputs& row) {
 }
 
 std::string transportText(const AudioDevice& device) {
-    return isSnapcastPlayer(device.uid) ? std::string("Snapcast")
+    return isSnapcastPlayer(device.uid) ? translated("DeviceRow", "Snapcast")
                                         : transportText(device.transportType);
 }
 

@@ -207,7 +207,7 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
         << qPrintable(negative.errors);
     EXPECT_EQ(echomesh({"--status", "--bogus"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", "nobody", "5"}).status, 1);
-    EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC), "1500"}).status, 2);
+    EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC), "5001"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC)}).status, 2);
 
     EXPECT_EQ(echomesh({"--toggle"}).status, 0);

@@ -33,7 +33,8 @@ SnapserverProcess::SnapserverProcess(QObject* parent) : QObject(parent) {
         if (!std::exchange(stopping_, false)) {
             emit failed(QCoreApplication::translate(
                             "Snapcast", "snapserver ended (exit code %1); the speakers in other "
-                                        "rooms are silent until Other rooms is switched on again")
+                                        "rooms are silent until Play in other rooms is switched "
+                                        "on again")
                             .arg(code));
         }
     });
@@ -104,8 +105,8 @@ void SnapserverProcess::readErrors() {
             stop();
             emit failed(QCoreApplication::translate(
                             "Snapcast", "port %1 is in use, perhaps by a Snapcast server that "
-                                        "already runs here; name that server in Echomesh's "
-                                        "settings to play through it")
+                                        "already runs here; name that server as snapcastServer "
+                                        "in Echomesh's settings.json to play through it")
                             .arg(port));
             return;
         }

@@ -40,8 +40,6 @@ class SnapcastControl {
         "Snapcast", "the Snapcast server at %1 did not answer within 3 seconds");
     static constexpr const char* tooLongDescription = ECHOMESH_TRANSLATABLE(
         "Snapcast", "the Snapcast server at %1 sent a message longer than 4 MiB");
-    static constexpr const char* connectionEndedDescription =
-        ECHOMESH_TRANSLATABLE("Snapcast", "the connection to the Snapcast server ended");
 
     SnapcastControl(SnapcastLink& link, MainLoop& loop);
     ~SnapcastControl();
