@@ -11,6 +11,7 @@
 #include "Services/PulseAudio/PulseMeasurementProbe.h"
 #include "Services/Simulated/DemoDevices.h"
 #include "Services/Simulated/SimulatedAudioHardware.h"
+#include "Services/Snapcast/OtherRoomsProbe.h"
 #include "State/LeftoverMix.h"
 
 #include <QApplication>
@@ -58,7 +59,9 @@ EchomeshApp::EchomeshApp(EchomeshOptions options)
         pulse->waitUntilConnected(serverWaitAtStart);
         otherRooms_ = std::make_unique<OtherRooms>(*pulse, loop_, defaults_);
         hardware_ = std::move(pulse);
-        probe_ = std::make_unique<PulseMeasurementProbe>(options_.server, loop_);
+        serverProbe_ = std::make_unique<PulseMeasurementProbe>(options_.server, loop_);
+        probe_ = std::make_unique<OtherRoomsProbe>(*serverProbe_, otherRooms_->hardware(),
+                                                   otherRooms_->control());
     }
     manager_ = std::make_unique<AudioDeviceManager>(
         otherRooms_ ? otherRooms_->hardware() : *hardware_, loop_);

@@ -81,6 +81,8 @@ class EchomeshApp final : public QObject {
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<SwayIpc> sway_;
     std::unique_ptr<AppState> state_;
+    // The sound server's probe, under the one that also plays on the speakers in other rooms.
+    std::unique_ptr<MeasurementProbe> serverProbe_;
     // Plays the measurement's sounds and listens to the room.
     std::unique_ptr<MeasurementProbe> probe_;
     MprisPlayers players_;

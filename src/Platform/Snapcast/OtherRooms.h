@@ -31,8 +31,8 @@ class OtherRooms final : public QObject, public PlayerFeed {
     ~OtherRooms() override;
 
     // The hardware with the players among its outputs.
-    AudioHardware& hardware() { return *hardware_; }
-    const SnapcastControl& control() const { return control_; }
+    OtherRoomsHardware& hardware() { return *hardware_; }
+    SnapcastControl& control() { return control_; }
 
     bool enabled() const { return settings_.enabled; }
     // Switches the speakers in other rooms on or off, and keeps the choice.

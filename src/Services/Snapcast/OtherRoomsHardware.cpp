@@ -444,6 +444,33 @@ void OtherRoomsHardware::giveBack(const PlayersOfMix& mix) {
     }
 }
 
+std::optional<OtherRoomsHardware::PlayerProbeRoute>
+OtherRoomsHardware::probeRoute(const std::string& uid) const {
+    const auto clientID = snapcastClientID(uid);
+    const auto* client = seen_.client(clientID);
+    const auto feedUID = feed_.sinkUID();
+    if (client == nullptr || !client->connected || feedUID.empty()) {
+        return std::nullopt;
+    }
+    for (const auto& [device, mix] : mixes_) {
+        const auto previous = mix.previousLatencies.find(clientID);
+        if (previous == mix.previousLatencies.end()) {
+            continue;
+        }
+        PlayerProbeRoute route{feedUID, {}, 0};
+        for (const auto& other : mix.clientIDs) {
+            if (other != clientID) {
+                route.silencedClientIDs.push_back(other);
+            }
+        }
+        // The latency the mix gave it plays it earlier: what it hears of itself is later.
+        route.addedDelayMs = static_cast<double>(feed_.playerDelayMs()) -
+                             static_cast<double>(client->latencyMs - previous->second);
+        return route;
+    }
+    return std::nullopt;
+}
+
 std::string OtherRoomsHardware::lastFailureReason() const {
     return failureReason_.empty() ? inner_.lastFailureReason() : failureReason_;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ class OtherRoomsHardware final : public AudioHardware {
     // A player's transport, outside the table of known ones.
     static constexpr FourCharCode playerTransportCode = fourCharCode("snap");
     static constexpr double playerSampleRate = 48000;
+
+    // How a measurement's sound for one player of a mix is played and heard: on the feed's
+    // sink, while the mix's other players are silent, and heard later than the player itself
+    // sounds by what the Snapcast server adds.
+    struct PlayerProbeRoute {
+        std::string feedUID;
+        std::vector<std::string> silencedClientIDs;
+        double addedDelayMs = 0;
+    };
 
     OtherRoomsHardware(AudioHardware& inner, SnapcastControl& control, PlayerFeed& feed);
     ~OtherRoomsHardware() override;
@@ -47,6 +57,9 @@ class OtherRoomsHardware final : public AudioHardware {
                                    AudioObjectID& outDeviceID) override;
     OSStatus destroyAggregateDevice(AudioObjectID device) override;
     std::string lastFailureReason() const override;
+
+    // For a connected player of a mix; none for any other output.
+    std::optional<PlayerProbeRoute> probeRoute(const std::string& uid) const;
 
   private:
     // What a mix changed on the Snapcast server, to give back.

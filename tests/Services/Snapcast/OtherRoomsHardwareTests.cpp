@@ -4,6 +4,7 @@
 #include "Services/AudioDeviceManager.h"
 #include "Services/MultiOutputDescription.h"
 #include "Services/Snapcast/FakeSnapcastLink.h"
+#include "Services/Snapcast/OtherRoomsProbe.h"
 #include "Services/Snapcast/OtherRoomsHardware.h"
 
 #include <fstream>
@@ -260,6 +261,61 @@ TEST_F(OtherRoomsTest, AMixThatCannotPlayItsPlayersIsNotMade) {
     EXPECT_EQ(hardware.lastFailureReason(), "snapserver is not installed");
     EXPECT_TRUE(latenciesSent().empty());
     EXPECT_TRUE(streamsSent().empty());
+}
+
+// Plays nothing: keeps the requests, and answers each with a take that starts at 100 ms.
+class FakeProbe final : public MeasurementProbe {
+  public:
+    void playAndRecord(ProbeRequest request, TakeDone done) override {
+        requests.push_back(request);
+        ProbeTake take;
+        take.soundStartMs = 100;
+        done(take);
+    }
+    void cancel() override {}
+
+    std::vector<ProbeRequest> requests;
+};
+
+TEST_F(OtherRoomsTest, AMeasurementHearsOnePlayerAtATimeThroughTheFeed) {
+    manager.createMultiOutputDevice({"speakers", "snapcast:client1", "snapcast:client2"},
+                                    "speakers",
+                                    {{"snapcast:client1", 50}, {"snapcast:client2", 80}});
+    link.answer("Client.SetLatency", {{"latency", 30}});
+    loop.runUntilIdle();
+    FakeProbe inner;
+    OtherRoomsProbe probe(inner, hardware, control);
+    std::vector<double> starts;
+    const auto take = [&](const std::string& uid) {
+        probe.playAndRecord(ProbeRequest{uid, "", nullptr, 48000}, [&](auto recorded) {
+            starts.push_back(recorded ? recorded->soundStartMs : -1);
+        });
+    };
+
+    take("speakers");
+    take("snapcast:client2");
+    ASSERT_EQ(inner.requests.size(), 2U);
+    EXPECT_EQ(inner.requests[0].outputUID, "speakers");
+    EXPECT_EQ(inner.requests[0].tail, std::chrono::milliseconds(700));
+    // Played on the feed and heard through the server's buffer, less the 30 ms earlier the mix
+    // has the later player play.
+    EXPECT_EQ(inner.requests[1].outputUID, FakeFeed::uid);
+    EXPECT_EQ(inner.requests[1].tail, std::chrono::milliseconds(700 + 305 - 30));
+    EXPECT_THAT(starts, ElementsAre(100.0, 100.0 + 305 - 30));
+    // The other player was silent for the take, and is heard again after it.
+    std::vector<bool> mutes;
+    for (const auto& line : link.sent) {
+        const auto json = nlohmann::json::parse(line);
+        if (json["method"] == "Client.SetVolume") {
+            EXPECT_EQ(json["params"]["id"], "client1");
+            mutes.push_back(json["params"]["volume"]["muted"]);
+        }
+    }
+    EXPECT_THAT(mutes, ElementsAre(true, false));
+
+    // A player in no mix is no output to measure.
+    take("snapcast:nobody");
+    EXPECT_EQ(inner.requests.back().outputUID, "snapcast:nobody");
 }
 
 // Without players, the hardware is the sound server's as it is.
