@@ -81,6 +81,9 @@ EchomeshApp::~EchomeshApp() {
 void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (onlyInstance) {
         undoLeftoverMix(*manager_, *mixRecords_);
+        if (otherRooms_) {
+            otherRooms_->begin();
+        }
     }
     state_ = std::make_unique<AppState>(
         AppState::Services{*manager_, loop_, defaults_, notifier_, center_, *mixRecords_});
@@ -119,9 +122,10 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(bridge_.get(), &AppStateBridge::shortcutSetupRequested, this,
             &EchomeshApp::setUpShortcut);
     if (otherRooms_) {
-        const auto followOtherRooms = [this] {
+        const auto followOtherRooms = [this, onlyInstance] {
             const auto problem = otherRooms_->problem();
-            bridge_->setOtherRooms(true, otherRooms_->enabled(), problem.value_or(QString()));
+            bridge_->setOtherRooms(onlyInstance, otherRooms_->enabled(),
+                                   problem.value_or(QString()));
         };
         connect(otherRooms_.get(), &OtherRooms::changed, this, followOtherRooms);
         connect(bridge_.get(), &AppStateBridge::otherRoomsRequested, otherRooms_.get(),

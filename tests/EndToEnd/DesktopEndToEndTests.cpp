@@ -411,11 +411,20 @@ TEST_F(DesktopEndToEnd, AStartRemovesWhatACrashedRunLeftBehind) {
                    "sink_name=com.echomesh.multioutput.LEFTOVER", "slaves=" + usbDAC + "," + hdmi,
                    "sink_properties=echomesh.multioutput=1"});
     ASSERT_TRUE(combinedSinkLoaded());
+    // And the feed of the speakers in other rooms, which nobody reads any more.
+    const auto feedLoaded = [&] {
+        return server->pactl({"list", "short", "modules"}).find("module-pipe-sink") !=
+               std::string::npos;
+    };
+    server->pactl({"load-module", "module-pipe-sink", "sink_name=echomesh.other-rooms",
+                   "file=" + server->folder() + "/left.fifo",
+                   "sink_properties=echomesh.other-rooms=1"});
+    ASSERT_TRUE(feedLoaded());
 
     QProcess program;
     program.setProcessEnvironment(programEnvironment());
     program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
-    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded(); }));
+    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded() && !feedLoaded(); }));
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
 }

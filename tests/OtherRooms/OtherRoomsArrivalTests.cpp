@@ -55,6 +55,7 @@ class OtherRoomsArrival : public ::testing::TestWithParam<PrivateSoundServer::Ki
             server->address(), std::chrono::milliseconds(1000), std::chrono::milliseconds(100)});
         ASSERT_TRUE(sound->waitUntilConnected(10s));
         rooms = std::make_unique<OtherRooms>(*sound, loop, defaults);
+        rooms->begin();
         manager = std::make_unique<AudioDeviceManager>(rooms->hardware(), loop);
         player =
             server->spawn({"snapclient", "-h", "127.0.0.1", "-p", std::to_string(streamPort),

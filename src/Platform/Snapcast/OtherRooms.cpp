@@ -18,17 +18,25 @@ OtherRooms::OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore&
         startProblem_ = why;
         emit changed();
     });
-    if (settings_.enabled) {
-        start();
-    }
 }
 
 OtherRooms::~OtherRooms() {
     shutDown();
 }
 
+void OtherRooms::begin() {
+    begun_ = true;
+    if (settings_.enabled) {
+        start();
+    } else {
+        // What a run that ended without switching off left: a sink that feeds nobody.
+        sound_.destroyPipeSink(feedSinkName);
+    }
+    emit changed();
+}
+
 void OtherRooms::setEnabled(bool on) {
-    if (on == settings_.enabled) {
+    if (on == settings_.enabled || !begun_) {
         return;
     }
     settings_ = OtherRoomsSettings::read(defaults_);
@@ -90,7 +98,7 @@ void OtherRooms::stop() {
 }
 
 void OtherRooms::shutDown() {
-    if (settings_.enabled) {
+    if (std::exchange(begun_, false) && settings_.enabled) {
         stop();
     }
 }

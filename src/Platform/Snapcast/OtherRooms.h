@@ -34,6 +34,9 @@ class OtherRooms final : public QObject, public PlayerFeed {
     OtherRoomsHardware& hardware() { return *hardware_; }
     SnapcastControl& control() { return control_; }
 
+    // Starts what the settings ask for, and removes what a run that ended unexpectedly left.
+    // Only the one running program may: the FIFO, the server's ports and the sink are shared.
+    void begin();
     bool enabled() const { return settings_.enabled; }
     // Switches the speakers in other rooms on or off, and keeps the choice.
     void setEnabled(bool on);
@@ -68,6 +71,7 @@ class OtherRooms final : public QObject, public PlayerFeed {
     std::unique_ptr<PlayerFifo> fifo_;
     std::unique_ptr<OtherRoomsHardware> hardware_;
     std::optional<QString> startProblem_;
+    bool begun_ = false;
     std::string failureReason_;
 };
 

@@ -4,8 +4,8 @@
 #include "Services/AudioDeviceManager.h"
 #include "Services/MultiOutputDescription.h"
 #include "Services/Snapcast/FakeSnapcastLink.h"
-#include "Services/Snapcast/OtherRoomsProbe.h"
 #include "Services/Snapcast/OtherRoomsHardware.h"
+#include "Services/Snapcast/OtherRoomsProbe.h"
 
 #include <fstream>
 #include <sstream>
