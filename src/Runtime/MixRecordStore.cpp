@@ -1,110 +1,23 @@
 #include "Runtime/MixRecordStore.h"
 
-#include "Runtime/ProgramLog.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <sstream>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
-#include <utility>
-
 namespace echomesh {
 
-namespace {
-
-// One value a line: a tab, a line break and the escape's own sign are written as %XX.
-std::string escaped(const std::string& value) {
-    std::string text;
-    for (const char character : value) {
-        if (character == '%' || character == '\t' || character == '\n' || character == '\r') {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X",
-                          static_cast<unsigned>(static_cast<unsigned char>(character)));
-            text += code;
-        } else {
-            text += character;
-        }
-    }
-    return text;
-}
-
-std::string unescaped(const std::string& text) {
-    std::string value;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size()) {
-            const auto code = text.substr(at + 1, 2);
-            char* end = nullptr;
-            const auto byte = std::strtoul(code.c_str(), &end, 16);
-            if (code.size() == 2 && end == code.c_str() + 2) {
-                value += static_cast<char>(byte);
-                at += 2;
-                continue;
-            }
-        }
-        value += text[at];
-    }
-    return value;
-}
-
-} // namespace
-
 std::filesystem::path FileMixRecordStore::defaultPath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && *state == '/') {
-        return std::filesystem::path(state) / "echomesh" / "mix-record";
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".local" / "state" /
-           "echomesh" / "mix-record";
+    return RecordFile::statePath("mix-record");
 }
 
 std::optional<MixRecord> FileMixRecordStore::load() const {
-    // No link is followed, and a FIFO or a device opens without waiting for a writer.
-    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ELOOP) {
-            moveAside("it is a symbolic link");
-        } else if (errno != ENOENT && errno != ENOTDIR) {
-            logLine("could not read " + path_.string() + ": " + std::strerror(errno));
-        }
-        return std::nullopt;
-    }
-    struct stat status {};
-    std::string text;
-    bool readable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                    static_cast<std::size_t>(status.st_size) <= largestRecord;
-    const bool regular = S_ISREG(status.st_mode);
-    if (readable) {
-        char buffer[4096];
-        ssize_t count = 0;
-        while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0 &&
-               text.size() + static_cast<std::size_t>(count) <= largestRecord) {
-            text.append(buffer, static_cast<std::size_t>(count));
-        }
-        // Grown meanwhile past what a record can be: the same as a large one.
-        readable = count == 0;
-    }
-    ::close(descriptor);
-    if (!readable) {
-        moveAside(regular ? "it is larger than a record can be" : "it is not a regular file");
+    const auto lines = file_.load();
+    if (!lines) {
         return std::nullopt;
     }
     MixRecord record;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) {
+    for (const auto& line : *lines) {
+        if (line.size() != 2) {
             continue;
         }
-        const auto key = line.substr(0, tab);
-        const auto value = unescaped(line.substr(tab + 1));
+        const auto& key = line[0];
+        const auto& value = line[1];
         if (key == "previous-default") {
             record.previousDefaultUID = value;
         } else if (key == "device") {
@@ -116,76 +29,17 @@ std::optional<MixRecord> FileMixRecordStore::load() const {
     return record;
 }
 
-void FileMixRecordStore::moveAside(const std::string& why) const {
-    auto aside = path_;
-    aside += ".unreadable-" + std::to_string(::time(nullptr));
-    // rename() moves a link itself, not what it leads to.
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        logLine("the mix record " + path_.string() + " was not read, as " + why +
-                "; it is kept as " + aside.string());
-    } else {
-        logLine("the mix record " + path_.string() + " was not read, as " + why +
-                ", and could not be moved aside (" + std::strerror(errno) +
-                "); a crash would leave the mix behind");
-    }
-}
-
 void FileMixRecordStore::save(const MixRecord& record) {
-    std::ostringstream text;
-    text << "previous-default\t" << escaped(record.previousDefaultUID) << "\n";
+    std::vector<RecordFile::Line> lines{{"previous-default", record.previousDefaultUID}};
     for (const auto& uid : record.deviceUIDs) {
-        text << "device\t" << escaped(uid) << "\n";
+        lines.push_back({"device", uid});
     }
-    text << "held-default\t" << (record.heldDefault ? "1" : "0") << "\n";
-    const auto contents = text.str();
-    std::error_code error;
-    std::filesystem::create_directories(path_.parent_path(), error);
-    auto aside = path_;
-    aside += ".new";
-    const auto failed = [this](const std::string& what) {
-        if (!std::exchange(saidWriteFailure_, true)) {
-            logLine("could not write " + what + " (" + std::strerror(errno) +
-                    "); a crash now would leave the mix behind");
-        }
-    };
-    // Whatever is there (a file from a run that died, a link) goes, and the file is made anew.
-    ::unlink(aside.c_str());
-    const int descriptor =
-        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        failed(aside.string());
-        return;
-    }
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const auto count =
-            ::write(descriptor, contents.data() + written, contents.size() - written);
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    // A process that dies finds the old record or the new one: the rename is atomic. (No
-    // fsync: this guards against a crash of the program, not of the machine, and the main
-    // thread should not wait for the disk.)
-    const bool complete = written == contents.size();
-    ::close(descriptor);
-    if (!complete) {
-        failed(aside.string());
-        ::unlink(aside.c_str());
-        return;
-    }
-    if (::rename(aside.c_str(), path_.c_str()) != 0) {
-        failed(path_.string());
-        ::unlink(aside.c_str());
-        return;
-    }
-    saidWriteFailure_ = false;
+    lines.push_back({"held-default", record.heldDefault ? "1" : "0"});
+    file_.save(lines);
 }
 
 void FileMixRecordStore::clear() {
-    // Only the record itself: a directory put in its place is no record.
-    ::unlink(path_.c_str());
+    file_.clear();
 }
 
 } // namespace echomesh

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/RecordFile.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -47,15 +49,13 @@ class MemoryMixRecordStore final : public MixRecordStore {
     std::optional<MixRecord> record_;
 };
 
-// A small text file, written aside and then renamed into place. What is found at its path is
-// not trusted: only a regular file of at most `largestRecord` bytes is read, never through a
-// link and never waiting for a writer; anything else there is moved aside (and said once), so
-// that the next record can be written. The file aside is made new, never followed.
+// A record file of its own (see RecordFile for how what is found there is read).
 class FileMixRecordStore final : public MixRecordStore {
   public:
-    static constexpr std::size_t largestRecord = 64 * 1024;
+    static constexpr std::size_t largestRecord = RecordFile::largestRecord;
 
-    explicit FileMixRecordStore(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit FileMixRecordStore(std::filesystem::path path)
+        : file_(std::move(path), "the mix record") {}
 
     // $XDG_STATE_HOME/echomesh/mix-record, or ~/.local/state/echomesh/mix-record.
     static std::filesystem::path defaultPath();
@@ -65,11 +65,7 @@ class FileMixRecordStore final : public MixRecordStore {
     void clear() override;
 
   private:
-    // Moves what is at the path out of the way, and says why.
-    void moveAside(const std::string& why) const;
-
-    std::filesystem::path path_;
-    mutable bool saidWriteFailure_ = false;
+    RecordFile file_;
 };
 
 } // namespace echomesh

@@ -1,3 +1,4 @@
+#include "Services/Snapcast/PlayerChangeStore.h"
 #include "State/AppStateFixture.h"
 #include "State/LeftoverMix.h"
 
@@ -38,6 +39,27 @@ TEST(FileMixRecordStore, KeepsWhatItWasGivenWhateverTheNames) {
     ::setenv("XDG_STATE_HOME", "/somewhere/state", 1);
     EXPECT_EQ(FileMixRecordStore::defaultPath(), "/somewhere/state/echomesh/mix-record");
     ::unsetenv("XDG_STATE_HOME");
+}
+
+TEST(FilePlayerChangeStore, KeepsWhatItWasGivenWhateverTheNames) {
+    const auto folder =
+        std::filesystem::temp_directory_path() /
+        ("echomesh-players-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(folder);
+    const auto path = folder / "other-rooms-record";
+    FilePlayerChangeStore store(path);
+    EXPECT_EQ(store.load(), std::nullopt);
+    const PlayerChanges odd{"[::1]:1705",
+                            {{"02:42:ac\t%41", -20}, {"kitchen\nlatency\tx\t5", 120}},
+                            {{"group\t1", "Music\n%"}}};
+    store.save(odd);
+    EXPECT_EQ(FilePlayerChangeStore(path).load(), odd);
+
+    // Lines it does not know, or whose numbers are not numbers, are passed over.
+    std::ofstream(path) << "server\th:1\nlatency\ta\tlate\nstream\tg\nwhat\tever\n"
+                           "latency\tb\t-5\n";
+    EXPECT_EQ(store.load(), (PlayerChanges{"h:1", {{"b", -5}}, {}}));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FileMixRecordStore, ReadsAndWritesWhatIsAtItsPathAsUntrusted) {

@@ -1,7 +1,7 @@
 #include "Platform/Snapcast/OtherRooms.h"
 
-#include "Runtime/MixRecordStore.h"
 #include "Runtime/ProgramLog.h"
+#include "Runtime/RecordFile.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,7 +11,7 @@ namespace echomesh {
 OtherRooms::OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore& defaults)
     : sound_(sound), defaults_(defaults), settings_(OtherRoomsSettings::read(defaults)),
       control_(link_, loop),
-      hardware_(std::make_unique<OtherRoomsHardware>(sound, control_, *this)) {
+      hardware_(std::make_unique<OtherRoomsHardware>(sound, control_, *this, record_)) {
     control_.addObserver([this] { emit changed(); });
     connect(&server_, &SnapserverProcess::failed, this, [this](const QString& why) {
         logLine(why.toStdString());
@@ -73,8 +73,8 @@ void OtherRooms::start() {
         return;
     }
     if (!settings_.server) {
-        // Beside the mix record, in the program's state folder.
-        const auto data = FileMixRecordStore::defaultPath().parent_path() / "snapserver";
+        // In the program's state folder, beside its records.
+        const auto data = RecordFile::statePath("snapserver");
         server_.start({QString::fromStdString(fifo_->path().string()),
                        QString::fromStdString(data.string()), settings_.streamPort,
                        settings_.controlPort});

@@ -69,6 +69,7 @@ class OtherRooms final : public QObject, public PlayerFeed {
     SnapcastControl control_;
     SnapserverProcess server_;
     std::unique_ptr<PlayerFifo> fifo_;
+    FilePlayerChangeStore record_;
     std::unique_ptr<OtherRoomsHardware> hardware_;
     std::optional<QString> startProblem_;
     bool begun_ = false;

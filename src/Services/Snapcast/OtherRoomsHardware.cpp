@@ -34,8 +34,8 @@ SnapcastControl::Done saidWhenFailed(std::string what) {
 } // namespace
 
 OtherRoomsHardware::OtherRoomsHardware(AudioHardware& inner, SnapcastControl& control,
-                                       PlayerFeed& feed)
-    : inner_(inner), control_(control), feed_(feed) {
+                                       PlayerFeed& feed, PlayerChangeStore& record)
+    : inner_(inner), control_(control), feed_(feed), record_(record) {
     controlObserver_ = control_.addObserver([this] { followControl(); });
     followControl();
 }
@@ -67,6 +67,9 @@ AudioObjectID OtherRoomsHardware::idOf(const std::string& clientID) {
 
 void OtherRoomsHardware::followControl() {
     const auto previous = std::exchange(seen_, control_.status());
+    if (!std::exchange(ready_, control_.ready()) && ready_ && mixes_.empty()) {
+        giveBackLeftovers();
+    }
     bool listChanged = false;
     for (const auto& before : previous.clients) {
         const auto* now = seen_.client(before.id);
@@ -400,6 +403,7 @@ OSStatus OtherRoomsHardware::createMixWithPlayers(const AudioDictionary& descrip
         }
     }
     mixes_[outDeviceID] = std::move(mix);
+    record();
     return noErr;
 }
 
@@ -412,6 +416,7 @@ OSStatus OtherRoomsHardware::destroyAggregateDevice(AudioObjectID device) {
     }
     if (const auto mix = mixes_.extract(device)) {
         giveBack(mix.mapped());
+        record();
     }
     return status;
 }
@@ -469,6 +474,42 @@ OtherRoomsHardware::probeRoute(const std::string& uid) const {
         return route;
     }
     return std::nullopt;
+}
+
+void OtherRoomsHardware::record() {
+    PlayerChanges changes{control_.endpointText(), {}, {}};
+    for (const auto& [device, mix] : mixes_) {
+        changes.latencies.insert(mix.previousLatencies.begin(), mix.previousLatencies.end());
+        changes.streams.insert(mix.previousStreams.begin(), mix.previousStreams.end());
+    }
+    if (changes.empty()) {
+        record_.clear();
+    } else {
+        record_.save(changes);
+    }
+}
+
+void OtherRoomsHardware::giveBackLeftovers() {
+    const auto left = record_.load();
+    if (!left || left->empty()) {
+        return;
+    }
+    if (left->server != control_.endpointText()) {
+        logLine("Snapcast: what a mix changed on " + left->server +
+                " cannot be given back: Echomesh now uses " + control_.endpointText());
+    } else {
+        for (const auto& [clientID, latency] : left->latencies) {
+            control_.setLatency(
+                clientID, latency,
+                saidWhenFailed("the latency of " + clientID + " was not given back"));
+        }
+        for (const auto& [groupID, stream] : left->streams) {
+            control_.setStream(
+                groupID, stream,
+                saidWhenFailed("the group " + groupID + " was not switched back to its stream"));
+        }
+    }
+    record_.clear();
 }
 
 std::string OtherRoomsHardware::lastFailureReason() const {

@@ -2,6 +2,7 @@
 
 #include "Services/AudioHardware.h"
 #include "Services/PropertyListenerRegistry.h"
+#include "Services/Snapcast/PlayerChangeStore.h"
 #include "Services/Snapcast/PlayerFeed.h"
 #include "Services/Snapcast/SnapcastControl.h"
 
@@ -36,7 +37,10 @@ class OtherRoomsHardware final : public AudioHardware {
         double addedDelayMs = 0;
     };
 
-    OtherRoomsHardware(AudioHardware& inner, SnapcastControl& control, PlayerFeed& feed);
+    // What the mixes change on the Snapcast server is kept in `record` until given back; a
+    // record left by a run that ended is given back once the server answers.
+    OtherRoomsHardware(AudioHardware& inner, SnapcastControl& control, PlayerFeed& feed,
+                       PlayerChangeStore& record);
     ~OtherRoomsHardware() override;
 
     OSStatus getPropertyDataSize(AudioObjectID object, const AudioObjectPropertyAddress& address,
@@ -80,11 +84,17 @@ class OtherRoomsHardware final : public AudioHardware {
     // The description for the sound server's hardware: the players' place taken by the feed.
     OSStatus createMixWithPlayers(const AudioDictionary& description, AudioObjectID& outDeviceID);
     void giveBack(const PlayersOfMix& mix);
+    // Keeps what the mixes changed, or drops the record once nothing is changed.
+    void record();
+    // Gives back what a run that ended left changed on this server.
+    void giveBackLeftovers();
     bool inAnotherMix(const std::string& clientID) const;
 
     AudioHardware& inner_;
     SnapcastControl& control_;
     PlayerFeed& feed_;
+    PlayerChangeStore& record_;
+    bool ready_ = false;
     std::map<std::string, AudioObjectID> ids_;
     AudioObjectID nextID_ = firstPlayerID;
     // The players as the listeners last heard of them.

@@ -50,6 +50,8 @@ class SnapcastControl {
     void start(Endpoint endpoint);
     void stop();
     bool started() const { return endpoint_.has_value(); }
+    // "host:port" of the server while started; empty otherwise.
+    std::string endpointText() const;
 
     // Whether the server's status is known: connected, and its status read.
     bool ready() const { return ready_; }
@@ -85,7 +87,6 @@ class SnapcastControl {
     void fail(std::string why);
     void send(std::string request, std::optional<SnapcastNotification> onSuccess, Done done);
     void changed();
-    std::string endpointText() const;
 
     SnapcastLink& link_;
     MainLoop& loop_;

@@ -63,7 +63,8 @@ struct OtherRoomsTest : ::testing::Test {
     FakeSnapcastLink link{loop};
     SnapcastControl control{link, loop};
     FakeFeed feed{simulated};
-    OtherRoomsHardware hardware{simulated, control, feed};
+    MemoryPlayerChangeStore record;
+    OtherRoomsHardware hardware{simulated, control, feed, record};
     AudioDeviceManager manager{hardware, loop};
 
     OtherRoomsTest() {
@@ -236,9 +237,38 @@ TEST_F(OtherRoomsTest, AMixMadeAgainKeepsWhatTheFirstChangedUntilTheLastGoes) {
     EXPECT_TRUE(latenciesSent().empty()); // one player: its offset is the feed's
     EXPECT_EQ(madeOnServer().syncOffsetsMs.at(FakeFeed::uid), 305U + 60U);
 
+    // Until then, a run that ends finds what to give back.
+    EXPECT_EQ(record.load(),
+              (PlayerChanges{"127.0.0.1:1705", {{"client2", 0}}, {{group, "Music"}}}));
+
     manager.destroyMultiOutputDevice(second);
     EXPECT_THAT(streamsSent(), ElementsAre(std::pair<std::string, std::string>{group, "Echomesh"},
                                            std::pair<std::string, std::string>{group, "Music"}));
+    EXPECT_EQ(record.load(), std::nullopt);
+}
+
+TEST_F(OtherRoomsTest, WhatARunThatEndedChangedIsGivenBackOnceTheServerAnswers) {
+    link.hangUp();
+    loop.runPending();
+    record.save({"127.0.0.1:1705", {{"client1", 20}}, {{"g1", "Music"}}});
+    loop.advance(SnapcastControl::firstRetry);
+    loop.runPending();
+    link.answer("Server.GetStatus", capturedStatus());
+    loop.runPending();
+    EXPECT_THAT(latenciesSent(), ElementsAre(std::pair<std::string, int>{"client1", 20}));
+    EXPECT_THAT(streamsSent(), ElementsAre(std::pair<std::string, std::string>{"g1", "Music"}));
+    EXPECT_EQ(record.load(), std::nullopt);
+
+    // A record of another server cannot be given back here; it is said and dropped.
+    link.hangUp();
+    loop.runPending();
+    record.save({"elsewhere:1705", {{"client1", 20}}, {}});
+    loop.advance(SnapcastControl::firstRetry);
+    loop.runPending();
+    link.answer("Server.GetStatus", capturedStatus());
+    loop.runPending();
+    EXPECT_EQ(latenciesSent().size(), 1U);
+    EXPECT_EQ(record.load(), std::nullopt);
 }
 
 TEST_F(OtherRoomsTest, AMixThatCannotPlayItsPlayersIsNotMade) {
@@ -332,7 +362,8 @@ class OtherRoomsDriver final : public testing::SimulatedDriver {
     FakeSnapcastLink link_{loop()};
     SnapcastControl control_{link_, loop()};
     FakeFeed feed_{simulated()};
-    OtherRoomsHardware otherRooms_{simulated(), control_, feed_};
+    MemoryPlayerChangeStore record_;
+    OtherRoomsHardware otherRooms_{simulated(), control_, feed_, record_};
 };
 
 using testing::AudioHardwareConformance;
