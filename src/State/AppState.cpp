@@ -1,5 +1,6 @@
 #include "State/AppState.h"
 
+#include "Models/SnapcastPlayer.h"
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "State/DeviceLookup.h"
@@ -14,6 +15,17 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     const auto stored = services_.defaults.stringArray(DefaultsKeys::selectedUIDs)
                             .value_or(std::vector<std::string>{});
     selectedUIDs_ = std::set<std::string>(stored.begin(), stored.end());
+    AwaitedPlayers awaited{{}, services_.mainLoop.now() + serverReturnWait};
+    std::copy_if(stored.begin(), stored.end(), std::inserter(awaited.uids, awaited.uids.end()),
+                 [](const std::string& uid) { return isSnapcastPlayer(uid); });
+    if (!awaited.uids.empty()) {
+        awaitedPlayers_ = std::move(awaited);
+        services_.mainLoop.postAfter(serverReturnWait, [weak = std::weak_ptr(lifetime_)] {
+            if (const auto self = weak.lock()) {
+                (*self)->refresh();
+            }
+        });
+    }
 
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
         deviceVolumes_ = std::move(*volumes);
@@ -79,8 +91,14 @@ void AppState::toggle(const std::string& uid) {
     auto selection = selectedUIDs_;
     if (!selection.erase(uid)) {
         selection.insert(uid);
-    } else if (serverReturn_) {
-        serverReturn_->selection.erase(uid); // unticked by the user, not by the outage
+    } else {
+        // Unticked by the user, not by the outage or the start.
+        if (serverReturn_) {
+            serverReturn_->selection.erase(uid);
+        }
+        if (awaitedPlayers_) {
+            awaitedPlayers_->uids.erase(uid);
+        }
     }
     assign(selectedUIDs_, std::move(selection), Field::selectedUIDs);
     persistSelection();
@@ -162,6 +180,9 @@ void AppState::refresh() {
 
     const auto uids = uidsOf(devices_);
     const std::set<std::string> presentUIDs(uids.begin(), uids.end());
+    if (awaitedPlayers_ && services_.mainLoop.now() >= awaitedPlayers_->deadline) {
+        awaitedPlayers_.reset();
+    }
     assign(selectedUIDs_, presentSelection(presentUIDs), Field::selectedUIDs);
     readDefaultOutput(false);
 
@@ -202,6 +223,9 @@ std::set<std::string> AppState::presentSelection(const std::set<std::string>& pr
     // Ticks of devices that the server has not listed again yet come back with them.
     if (serverReturn_) {
         selection.insert(serverReturn_->selection.begin(), serverReturn_->selection.end());
+    }
+    if (awaitedPlayers_) {
+        selection.insert(awaitedPlayers_->uids.begin(), awaitedPlayers_->uids.end());
     }
     std::set<std::string> present;
     std::set_intersection(selection.begin(), selection.end(), presentUIDs.begin(),

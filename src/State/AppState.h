@@ -246,6 +246,13 @@ class AppState {
         MainLoop::TimePoint deadline;
     };
     std::optional<ServerReturn> serverReturn_;
+    // Ticked speakers in other rooms not listed yet at start: they join a moment after the
+    // program starts, and keep their ticks until `serverReturnWait` has passed.
+    struct AwaitedPlayers {
+        std::set<std::string> uids;
+        MainLoop::TimePoint deadline;
+    };
+    std::optional<AwaitedPlayers> awaitedPlayers_;
     // Made by an operation, not recorded in `aggregate_` (yet).
     std::vector<AudioObjectID> unrecorded_;
     AudioObjectID destroyedByRebuild_ = kAudioObjectUnknown;

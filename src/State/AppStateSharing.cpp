@@ -181,6 +181,7 @@ Task AppState::reset() {
     if (serverReturn_) {
         serverReturn_->selection.clear(); // cleared by the user: nothing to bring back
     }
+    awaitedPlayers_.reset();
     persistSelection();
     refresh();
     services_.notificationCenter.post(echomeshStateChanged);

@@ -145,6 +145,31 @@ TEST_F(ServerChanges, TheSelectionSurvivesAnOutageWithoutSharing) {
     EXPECT_EQ(appState.connectedSelected().size(), 1U);
 }
 
+TEST_F(ServerChanges, TickedSpeakersInOtherRoomsKeepTheirTicksWhileTheyJoinAfterTheStart) {
+    defaults.setStringArray(DefaultsKeys::selectedUIDs,
+                            {"bt", "snapcast:kitchen", "snapcast:living", "snapcast:attic"});
+    auto& appState = makeState();
+    EXPECT_THAT(appState.selectedUIDs(), ElementsAre("bt"));
+
+    // The Snapcast server lists its players a moment later.
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("snapcast:kitchen", "Kitchen",
+                                                            TransportType::unknown));
+    hardware.addDevice(SimulatedAudioHardware::outputDevice("snapcast:living", "Living room",
+                                                            TransportType::unknown));
+    loop.runPending();
+    EXPECT_THAT(appState.selectedUIDs(), ElementsAre("bt", "snapcast:kitchen", "snapcast:living"));
+
+    // Unticked by the user, a player stays unticked; one that never came is let go in time.
+    appState.toggle("snapcast:living");
+    loop.advance(AppState::serverReturnWait);
+    hardware.addDevice(
+        SimulatedAudioHardware::outputDevice("snapcast:attic", "Attic", TransportType::unknown));
+    loop.runPending();
+    EXPECT_THAT(appState.selectedUIDs(), ElementsAre("bt", "snapcast:kitchen"));
+    EXPECT_THAT(*defaults.stringArray(DefaultsKeys::selectedUIDs),
+                ElementsAre("bt", "snapcast:kitchen"));
+}
+
 TEST_F(ServerChanges, AMixRemovedElsewhereEndsSharingWithoutAnotherOne) {
     auto& appState = fusedState({"bt", "usb"});
     const auto mix = appState.aggregate()->multiOutputDeviceID;
