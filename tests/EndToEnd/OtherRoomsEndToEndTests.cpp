@@ -5,6 +5,7 @@
 #include "EndToEnd/DesktopEndToEnd.h"
 #include "Models/SnapcastPlayer.h"
 
+#include <QTcpSocket>
 #include <signal.h>
 
 namespace echomesh::testing {
@@ -46,6 +47,17 @@ class OtherRoomsEndToEnd : public DesktopEndToEnd {
         return player;
     }
 
+    // The same, started again whenever it ends, as the snapclient service is: snapclient 0.26
+    // with its PulseAudio player can end when its group switches streams.
+    void startRestartingPlayer(const std::string& id, const std::string& sink, int port) {
+        players.push_back(
+            server->spawn({"sh", "-c",
+                           "trap 'kill 0' INT TERM; while :; do snapclient -h 127.0.0.1 -p " +
+                               std::to_string(port) + " --hostID " + id + " --player pulse -s " +
+                               sink + " & wait $!; sleep 0.2; done"},
+                          server->folder() + "/snapclient-" + id + ".log"));
+    }
+
     bool listed(EchomeshApp& app, const std::string& uid) const {
         const auto& devices = app.appState().devices();
         return std::any_of(devices.begin(), devices.end(),
@@ -63,8 +75,49 @@ class OtherRoomsEndToEnd : public DesktopEndToEnd {
         return search.waitForFinished() && search.exitCode() == 0;
     }
 
+    // One request to a Snapcast server's control port, and its result.
+    static QJsonObject snapcastCall(int port, const QString& method, const QJsonObject& params) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+        if (!socket.waitForConnected(3000)) {
+            return {};
+        }
+        const QJsonObject request{
+            {"id", 1}, {"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+        socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\r\n");
+        QByteArray answer;
+        while (!answer.contains('\n') && socket.waitForReadyRead(3000)) {
+            answer += socket.readAll();
+            // Notifications come on the same connection: only the answer has our id.
+            while (answer.contains('\n')) {
+                const auto line = answer.left(answer.indexOf('\n'));
+                const auto json = QJsonDocument::fromJson(line).object();
+                if (json.value("id").toInt() == 1) {
+                    return json.value("result").toObject();
+                }
+                answer.remove(0, answer.indexOf('\n') + 1);
+            }
+        }
+        return {};
+    }
+
+    // The group a player is in, and the stream it plays, on the server at `port`.
+    static std::pair<QString, QString> groupOf(int port, const QString& clientID) {
+        const auto status = snapcastCall(port, "Server.GetStatus", {});
+        for (const auto& group : status["server"].toObject()["groups"].toArray()) {
+            for (const auto& client : group.toObject()["clients"].toArray()) {
+                if (client.toObject()["id"].toString() == clientID) {
+                    return {group.toObject()["id"].toString(),
+                            group.toObject()["stream_id"].toString()};
+                }
+            }
+        }
+        return {};
+    }
+
     static constexpr int streamPort = 27704;
     QString runtime;
+    // The players, and a server of the user's: ended with the test.
     std::vector<pid_t> players;
 };
 
@@ -120,6 +173,76 @@ TEST_F(OtherRoomsEndToEnd, PlayersJoinTheMixPlayLoseAMemberAndLeaveNothingBehind
     EXPECT_FALSE(delayStageLoaded());
     EXPECT_TRUE(waitFor([] { return !snapserverRuns(); }));
     EXPECT_FALSE(QFile::exists(runtime + "/echomesh/other-rooms.fifo"));
+}
+
+TEST_F(OtherRoomsEndToEnd, TheUsersServerPlaysTheMixAndGetsItsStreamsBackAfterACrash) {
+    // The user's own Snapcast server, with Echomesh's stream beside the one its players play,
+    // both in the server's codec (snapclient 0.26 may drop out when a switch changes codec).
+    const auto folder = server->folder();
+    const auto userPort = streamPort + 10;
+    players.push_back(
+        server->spawn({"snapserver", "--config=/dev/null", "--server.datadir=" + folder + "/users",
+                       "--stream.source=pipe://" + runtime.toStdString() +
+                           "/echomesh/other-rooms.fifo?name=Echomesh&mode=read",
+                       "--stream.source=pipe://" + folder + "/music.fifo?name=Music&mode=create",
+                       "--stream.buffer=300", "--stream.port=" + std::to_string(userPort),
+                       "--tcp.port=" + std::to_string(userPort + 1),
+                       "--tcp.bind_to_address=127.0.0.1", "--http.enabled=false"},
+                      folder + "/users-snapserver.log"));
+    startRestartingPlayer("kitchen", usbDAC, userPort);
+    ASSERT_TRUE(waitFor([&] { return !groupOf(userPort + 1, "kitchen").first.isEmpty(); }, 20000));
+    const auto group = groupOf(userPort + 1, "kitchen").first;
+    snapcastCall(userPort + 1, "Group.SetStream", {{"id", group}, {"stream_id", "Music"}});
+    ASSERT_EQ(groupOf(userPort + 1, "kitchen").second, "Music");
+
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "otherRooms": true,
+                                     "snapcastServer": "127.0.0.1:%1", "snapcastBufferMs": 300,
+                                     "selectedUIDs": ["%2", "snapcast:kitchen"]})")
+                      .arg(userPort + 1)
+                      .arg(QString::fromStdString(headphones))
+                      .toUtf8());
+    const auto environment = programEnvironment();
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    ASSERT_TRUE(waitFor(
+        [&] { return run(environment, {"--status"}).output.contains("(snapcast:kitchen)"); },
+        20000));
+    const auto shared = run(environment, {"--share", "on"});
+    ASSERT_EQ(shared.status, 0) << qPrintable(shared.errors);
+    EXPECT_TRUE(waitFor([&] { return groupOf(userPort + 1, "kitchen").second == "Echomesh"; }));
+    // No server of Echomesh's own runs beside the user's.
+    EXPECT_FALSE(QProcess::execute(QStringLiteral("pgrep"), {"-f", "snapserver --config=/dev/null "
+                                                                   "--server.datadir=.*/state/"}) ==
+                 0);
+    // The player opens its output again for the new stream.
+    EXPECT_TRUE(waitFor([&] { return loudnessOfTone(*server, {usbDAC}).at(usbDAC) > 0.1; }, 15000));
+
+    // A crash leaves the group on Echomesh's stream; the next start gives its stream back.
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(groupOf(userPort + 1, "kitchen").second, "Echomesh");
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
+    next.start(QStringLiteral(ECHOMESH_PROGRAM), {});
+    EXPECT_TRUE(waitFor([&] { return groupOf(userPort + 1, "kitchen").second == "Music"; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !combinedSinkLoaded() && defaultSink() == builtIn; }));
+
+    // Quitting while sharing gives the stream back before the program ends.
+    ASSERT_TRUE(waitFor(
+        [&] { return run(environment, {"--status"}).output.contains("(snapcast:kitchen)"); },
+        20000));
+    ASSERT_EQ(run(environment, {"--share", "on"}).status, 0);
+    EXPECT_TRUE(waitFor([&] { return groupOf(userPort + 1, "kitchen").second == "Echomesh"; }));
+    next.terminate();
+    EXPECT_TRUE(next.waitForFinished(10000));
+    EXPECT_EQ(groupOf(userPort + 1, "kitchen").second, "Music");
+    EXPECT_FALSE(
+        QFile::exists(QString::fromStdString(folder) + "/state/echomesh/other-rooms-record"));
+    EXPECT_FALSE(moduleLoaded("module-pipe-sink"));
+    EXPECT_FALSE(combinedSinkLoaded());
 }
 
 } // namespace

@@ -90,6 +90,8 @@ void OtherRooms::start() {
 }
 
 void OtherRooms::stop() {
+    // What the mix gave back at its end must reach the server before the connection goes.
+    link_.settle([this] { return control_.idle(); }, answerWaitAtEndMs);
     control_.stop();
     server_.stop();
     sound_.destroyPipeSink(feedSinkName);

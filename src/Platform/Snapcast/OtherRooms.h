@@ -26,6 +26,8 @@ class OtherRooms final : public QObject, public PlayerFeed {
     static constexpr std::uint32_t feedPathMs = 4;
     // How long Echomesh's own server takes to listen once started.
     static constexpr int serverStartMs = 300;
+    // How long switching off waits for the server to answer what was given back.
+    static constexpr int answerWaitAtEndMs = 1000;
 
     OtherRooms(PulseAudioHardware& sound, MainLoop& loop, DefaultsStore& defaults);
     ~OtherRooms() override;

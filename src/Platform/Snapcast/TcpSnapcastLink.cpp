@@ -1,6 +1,7 @@
 #include "Platform/Snapcast/TcpSnapcastLink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace echomesh {
 
@@ -55,6 +56,18 @@ void TcpSnapcastLink::close() {
     handlers_ = {};
     connectTimer_.stop();
     socket_.abort();
+}
+
+void TcpSnapcastLink::settle(const std::function<bool()>& answered, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!answered() && socket_.state() == QAbstractSocket::ConnectedState &&
+           timer.elapsed() < milliseconds) {
+        socket_.flush();
+        // Reading emits readyRead, whose handler hands the answers on.
+        socket_.waitForReadyRead(
+            static_cast<int>(std::max<qint64>(1, milliseconds - timer.elapsed())));
+    }
 }
 
 void TcpSnapcastLink::closeWith(std::string why) {

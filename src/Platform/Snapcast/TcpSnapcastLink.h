@@ -4,6 +4,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 
 namespace echomesh {
 
@@ -19,6 +20,10 @@ class TcpSnapcastLink final : public SnapcastLink {
     void open(const std::string& host, std::uint16_t port, Handlers handlers) override;
     void send(std::string_view bytes) override;
     void close() override;
+
+    // At the program's end: sends what waits and reads the answers, until `answered` holds
+    // or `milliseconds` have passed, so that what is given back reaches the server.
+    void settle(const std::function<bool()>& answered, int milliseconds);
 
   private:
     void closeWith(std::string why);

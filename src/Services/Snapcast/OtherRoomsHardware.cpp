@@ -429,12 +429,11 @@ bool OtherRoomsHardware::inAnotherMix(const std::string& clientID) const {
 }
 
 void OtherRoomsHardware::giveBack(const PlayersOfMix& mix) {
+    PlayerChanges back{control_.endpointText(), {}, {}};
     for (const auto& [clientID, latency] : mix.previousLatencies) {
         const auto* client = seen_.client(clientID);
         if (!inAnotherMix(clientID) && (client == nullptr || client->latencyMs != latency)) {
-            control_.setLatency(
-                clientID, latency,
-                saidWhenFailed("the latency of " + clientID + " was not given back"));
+            back.latencies.emplace(clientID, latency);
         }
     }
     for (const auto& [groupID, stream] : mix.previousStreams) {
@@ -442,10 +441,43 @@ void OtherRoomsHardware::giveBack(const PlayersOfMix& mix) {
             return entry.second.previousStreams.contains(groupID);
         });
         if (!stillUsed) {
-            control_.setStream(
-                groupID, stream,
-                saidWhenFailed("the group " + groupID + " was not switched back to its stream"));
+            back.streams.emplace(groupID, stream);
         }
+    }
+    send(back);
+}
+
+void OtherRoomsHardware::send(const PlayerChanges& back) {
+    // Each stays in the record until the server says it is done.
+    std::weak_ptr<OtherRoomsHardware*> alive = lifetime_;
+    const auto done = [alive](auto forget, std::string what) {
+        return [alive, forget, what](const std::optional<std::string>& error) {
+            const auto self = alive.lock();
+            if (error) {
+                logLine("Snapcast: " + what + ": " + *error);
+            }
+            // Refused by a server that answers, it would be refused again: only what did not
+            // reach the server is tried again at the next start.
+            if (self && (!error || (*self)->control_.ready())) {
+                forget(**self);
+                (*self)->record();
+            }
+        };
+    };
+    for (const auto& [clientID, latency] : back.latencies) {
+        givingBack_.latencies[clientID] = latency;
+        control_.setLatency(
+            clientID, latency,
+            done([clientID](
+                     OtherRoomsHardware& self) { self.givingBack_.latencies.erase(clientID); },
+                 "the latency of " + clientID + " was not given back"));
+    }
+    for (const auto& [groupID, stream] : back.streams) {
+        givingBack_.streams[groupID] = stream;
+        control_.setStream(
+            groupID, stream,
+            done([groupID](OtherRoomsHardware& self) { self.givingBack_.streams.erase(groupID); },
+                 "the group " + groupID + " was not switched back to its stream"));
     }
 }
 
@@ -477,7 +509,8 @@ OtherRoomsHardware::probeRoute(const std::string& uid) const {
 }
 
 void OtherRoomsHardware::record() {
-    PlayerChanges changes{control_.endpointText(), {}, {}};
+    auto changes = givingBack_;
+    changes.server = control_.endpointText();
     for (const auto& [device, mix] : mixes_) {
         changes.latencies.insert(mix.previousLatencies.begin(), mix.previousLatencies.end());
         changes.streams.insert(mix.previousStreams.begin(), mix.previousStreams.end());
@@ -497,19 +530,10 @@ void OtherRoomsHardware::giveBackLeftovers() {
     if (left->server != control_.endpointText()) {
         logLine("Snapcast: what a mix changed on " + left->server +
                 " cannot be given back: Echomesh now uses " + control_.endpointText());
-    } else {
-        for (const auto& [clientID, latency] : left->latencies) {
-            control_.setLatency(
-                clientID, latency,
-                saidWhenFailed("the latency of " + clientID + " was not given back"));
-        }
-        for (const auto& [groupID, stream] : left->streams) {
-            control_.setStream(
-                groupID, stream,
-                saidWhenFailed("the group " + groupID + " was not switched back to its stream"));
-        }
+        record_.clear();
+        return;
     }
-    record_.clear();
+    send(*left);
 }
 
 std::string OtherRoomsHardware::lastFailureReason() const {

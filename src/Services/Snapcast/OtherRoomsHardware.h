@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,7 +85,10 @@ class OtherRoomsHardware final : public AudioHardware {
     // The description for the sound server's hardware: the players' place taken by the feed.
     OSStatus createMixWithPlayers(const AudioDictionary& description, AudioObjectID& outDeviceID);
     void giveBack(const PlayersOfMix& mix);
-    // Keeps what the mixes changed, or drops the record once nothing is changed.
+    // Asks the server to give back `back`.
+    void send(const PlayerChanges& back);
+    // Keeps what the mixes changed and what is being given back, or drops the record once
+    // nothing is.
     void record();
     // Gives back what a run that ended left changed on this server.
     void giveBackLeftovers();
@@ -94,6 +98,8 @@ class OtherRoomsHardware final : public AudioHardware {
     SnapcastControl& control_;
     PlayerFeed& feed_;
     PlayerChangeStore& record_;
+    // Sent back to the server, not answered yet.
+    PlayerChanges givingBack_;
     bool ready_ = false;
     std::map<std::string, AudioObjectID> ids_;
     AudioObjectID nextID_ = firstPlayerID;
@@ -103,6 +109,8 @@ class OtherRoomsHardware final : public AudioHardware {
     std::map<AudioObjectID, PlayersOfMix> mixes_;
     std::string failureReason_;
     ObserverList<>::Token controlObserver_;
+    // The answers to what is given back hold the hardware through this, weakly.
+    std::shared_ptr<OtherRoomsHardware*> lifetime_ = std::make_shared<OtherRoomsHardware*>(this);
 };
 
 } // namespace echomesh

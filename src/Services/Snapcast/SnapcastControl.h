@@ -58,6 +58,8 @@ class SnapcastControl {
     // What the server said last; empty while it was never ready, the last known picture (with
     // every player disconnected) after the connection ended.
     const SnapcastServerStatus& status() const { return status_; }
+    // Whether every request sent has been answered.
+    bool idle() const { return pending_.empty(); }
     // Why the server is not ready, in words; none while it is, or before the first try ended.
     const std::optional<std::string>& problem() const { return problem_; }
 

@@ -244,6 +244,10 @@ TEST_F(OtherRoomsTest, AMixMadeAgainKeepsWhatTheFirstChangedUntilTheLastGoes) {
     manager.destroyMultiOutputDevice(second);
     EXPECT_THAT(streamsSent(), ElementsAre(std::pair<std::string, std::string>{group, "Echomesh"},
                                            std::pair<std::string, std::string>{group, "Music"}));
+    // Kept until the server says the stream is back.
+    EXPECT_EQ(record.load(), (PlayerChanges{"127.0.0.1:1705", {}, {{group, "Music"}}}));
+    link.answer("Group.SetStream", {{"stream_id", "Music"}});
+    loop.runPending();
     EXPECT_EQ(record.load(), std::nullopt);
 }
 
@@ -257,9 +261,26 @@ TEST_F(OtherRoomsTest, WhatARunThatEndedChangedIsGivenBackOnceTheServerAnswers) 
     loop.runPending();
     EXPECT_THAT(latenciesSent(), ElementsAre(std::pair<std::string, int>{"client1", 20}));
     EXPECT_THAT(streamsSent(), ElementsAre(std::pair<std::string, std::string>{"g1", "Music"}));
+    // What the server refused is not asked again; what did not reach it is, at the next start.
+    link.say(nlohmann::json{{"id", link.lastRequest("Group.SetStream")["id"]},
+                            {"jsonrpc", "2.0"},
+                            {"error", {{"code", -32603}, {"message", "Internal error"}}}}
+                 .dump() +
+             "\n");
+    loop.runPending();
+    EXPECT_EQ(record.load(), (PlayerChanges{"127.0.0.1:1705", {{"client1", 20}}, {}}));
+    control.stop();
+    EXPECT_EQ(record.load(), (PlayerChanges{"127.0.0.1:1705", {{"client1", 20}}, {}}));
+    control.start({"127.0.0.1", 1705});
+    loop.runPending();
+    link.answer("Server.GetStatus", capturedStatus());
+    loop.runPending();
+    link.answer("Client.SetLatency", {{"latency", 20}});
+    loop.runPending();
     EXPECT_EQ(record.load(), std::nullopt);
 
     // A record of another server cannot be given back here; it is said and dropped.
+    const auto sent = latenciesSent().size();
     link.hangUp();
     loop.runPending();
     record.save({"elsewhere:1705", {{"client1", 20}}, {}});
@@ -267,7 +288,7 @@ TEST_F(OtherRoomsTest, WhatARunThatEndedChangedIsGivenBackOnceTheServerAnswers) 
     loop.runPending();
     link.answer("Server.GetStatus", capturedStatus());
     loop.runPending();
-    EXPECT_EQ(latenciesSent().size(), 1U);
+    EXPECT_EQ(latenciesSent().size(), sent);
     EXPECT_EQ(record.load(), std::nullopt);
 }
 
