@@ -4,10 +4,20 @@
 #include "Services/Snapcast/SnapcastLink.h"
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace echomesh::testing {
+
+// The status a real snapserver 0.26 gave with two players, each in a group of its own.
+inline nlohmann::json capturedStatus() {
+    std::ifstream file(std::string(ECHOMESH_SNAPCAST_SAMPLES) + "/status-two-players.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    return nlohmann::json::parse(text.str())["result"];
+}
 
 // A Snapcast server's control port as the tests play it: what the program sends is kept, and
 // what the server says reaches the program through the main loop.

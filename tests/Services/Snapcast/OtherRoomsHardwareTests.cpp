@@ -7,8 +7,6 @@
 #include "Services/Snapcast/OtherRoomsHardware.h"
 #include "Services/Snapcast/OtherRoomsProbe.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -16,14 +14,8 @@ namespace echomesh {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::capturedStatus;
 using testing::FakeSnapcastLink;
-
-nlohmann::json capturedStatus() {
-    std::ifstream file(std::string(ECHOMESH_SNAPCAST_SAMPLES) + "/status-two-players.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    return nlohmann::json::parse(text.str())["result"];
-}
 
 // The feed as a simulated output that appears when first asked for.
 class FakeFeed final : public PlayerFeed {

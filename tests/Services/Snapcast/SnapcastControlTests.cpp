@@ -2,8 +2,6 @@
 #include "Services/Snapcast/FakeSnapcastLink.h"
 #include "Services/Snapcast/SnapcastControl.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -11,14 +9,8 @@ namespace echomesh {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::capturedStatus;
 using testing::FakeSnapcastLink;
-
-nlohmann::json capturedStatus() {
-    std::ifstream file(std::string(ECHOMESH_SNAPCAST_SAMPLES) + "/status-two-players.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    return nlohmann::json::parse(text.str())["result"];
-}
 
 struct SnapcastControlTest : ::testing::Test {
     ManualMainLoop loop;
