@@ -3,8 +3,8 @@
 #include "Runtime/MainLoop.h"
 #include "Services/Snapcast/SnapcastLink.h"
 
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -7,14 +7,13 @@
 #include "Services/Snapcast/OtherRoomsHardware.h"
 #include "Services/Snapcast/OtherRoomsProbe.h"
 
-
 #include <gmock/gmock.h>
 
 namespace echomesh {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::capturedStatus;
+using ::testing::ElementsAre;
 using testing::FakeSnapcastLink;
 
 // The feed as a simulated output that appears when first asked for.

@@ -2,7 +2,6 @@
 #include "Services/Snapcast/FakeSnapcastLink.h"
 #include "Services/Snapcast/SnapcastControl.h"
 
-
 #include <gmock/gmock.h>
 
 namespace echomesh {
