@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 
 namespace echomesh {
 
@@ -184,9 +185,12 @@ std::string OtherRooms::sinkUID() const {
 }
 
 std::uint32_t OtherRooms::playerDelayMs() const {
-    return (settings_.server ? settings_.serverBufferMs
-                             : static_cast<std::uint32_t>(SnapserverProcess::bufferMs)) +
-           feedPathMs;
+    const auto buffer =
+        settings_.server ? static_cast<int>(settings_.serverBufferMs) : SnapserverProcess::bufferMs;
+    const auto path = sound_.serverIdentity().kind == SoundServerIdentity::Kind::pipeWire
+                          ? pipeWireFeedPathMs
+                          : pulseAudioFeedPathMs;
+    return static_cast<std::uint32_t>(std::max(buffer + path, 0));
 }
 
 std::string OtherRooms::streamID() const {

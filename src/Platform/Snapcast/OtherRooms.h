@@ -22,8 +22,12 @@ class OtherRooms final : public QObject, public PlayerFeed {
 
   public:
     static constexpr const char* feedSinkName = "echomesh.other-rooms";
-    // From the sink into the FIFO and on into the server's buffer, beyond the buffer itself.
-    static constexpr std::uint32_t feedPathMs = 4;
+    // How much later than the Snapcast server's buffer the players sound, measured here with
+    // the buffer at 300 ms (bench/OtherRoomsBench.cpp): on PulseAudio the FIFO adds about
+    // nothing; PipeWire's combined sink holds its other members back by the latency the pipe
+    // sink reports, which leaves the players about 10 ms early.
+    static constexpr int pulseAudioFeedPathMs = 0;
+    static constexpr int pipeWireFeedPathMs = -10;
     // How long Echomesh's own server takes to listen once started.
     static constexpr int serverStartMs = 300;
     // How long switching off waits for the server to answer what was given back.

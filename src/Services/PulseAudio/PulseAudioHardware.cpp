@@ -409,6 +409,10 @@ OSStatus PulseAudioHardware::createPipeSink(const std::string& sinkName,
     return noErr;
 }
 
+SoundServerIdentity PulseAudioHardware::serverIdentity() const {
+    return mirror_->snapshot()->identity;
+}
+
 OSStatus PulseAudioHardware::destroyPipeSink(const std::string& sinkName) {
     lastFailureReason_.clear();
     const auto server = mirror_->snapshot();

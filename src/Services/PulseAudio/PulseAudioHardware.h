@@ -2,6 +2,7 @@
 
 #include "Services/AudioHardware.h"
 #include "Services/PropertyListenerRegistry.h"
+#include "Services/SoundServer/SoundServerIdentity.h"
 
 #include <chrono>
 #include <cstdint>
@@ -74,6 +75,8 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus createPipeSink(const std::string& sinkName, const std::string& fifoPath);
     // Unloads our pipe sink of that name; '!obj' where there is none.
     OSStatus destroyPipeSink(const std::string& sinkName);
+    // Which server answers; unknown while none does.
+    SoundServerIdentity serverIdentity() const;
 
   private:
     OSStatus setDefaultOutput(const SoundServerSnapshot& server, const AudioPropertyValue& value);
