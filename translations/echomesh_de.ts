@@ -605,6 +605,10 @@
         <source>Computers that run snapclient appear under Other Rooms.</source>
         <translation>Computer, auf denen snapclient läuft, erscheinen unter Andere Räume.</translation>
     </message>
+    <message>
+        <source>Not connected: %1</source>
+        <translation>Nicht verbunden: %1</translation>
+    </message>
 </context>
 <context>
     <name>Panel</name>

@@ -6,6 +6,7 @@
 #include "Platform/X11/BackdropEventMonitors.h"
 #include "Platform/X11/X11EventMonitors.h"
 #include "Platform/X11/X11GlobalHotKey.h"
+#include "Runtime/OutsideText.h"
 #include "Runtime/ProgramLog.h"
 #include "Services/PulseAudio/PulseAudioHardware.h"
 #include "Services/PulseAudio/PulseMeasurementProbe.h"
@@ -124,8 +125,14 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     if (otherRooms_) {
         const auto followOtherRooms = [this, onlyInstance] {
             const auto problem = otherRooms_->problem();
+            QStringList away;
+            for (const auto& client : otherRooms_->control().status().clients) {
+                if (!client.connected) {
+                    away.append(QString::fromStdString(displayLine(client.name())));
+                }
+            }
             bridge_->setOtherRooms(onlyInstance, otherRooms_->enabled(),
-                                   problem.value_or(QString()));
+                                   problem.value_or(QString()), away);
         };
         connect(otherRooms_.get(), &OtherRooms::changed, this, followOtherRooms);
         connect(bridge_.get(), &AppStateBridge::otherRoomsRequested, otherRooms_.get(),

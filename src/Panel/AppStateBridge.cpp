@@ -218,13 +218,16 @@ void AppStateBridge::allow() {
     defaults_.setBool(DefaultsKeys::welcomeShown, true);
 }
 
-void AppStateBridge::setOtherRooms(bool offered, bool on, const QString& problem) {
-    if (offered == otherRoomsOffered_ && on == otherRoomsOn_ && problem == otherRoomsProblem_) {
+void AppStateBridge::setOtherRooms(bool offered, bool on, const QString& problem,
+                                   const QStringList& away) {
+    if (offered == otherRoomsOffered_ && on == otherRoomsOn_ && problem == otherRoomsProblem_ &&
+        away == otherRoomsAway_) {
         return;
     }
     otherRoomsOffered_ = offered;
     otherRoomsOn_ = on;
     otherRoomsProblem_ = problem;
+    otherRoomsAway_ = away;
     emit otherRoomsChanged();
 }
 

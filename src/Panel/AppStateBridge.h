@@ -81,6 +81,8 @@ class AppStateBridge : public QObject {
     Q_PROPERTY(bool otherRoomsOffered READ otherRoomsOffered NOTIFY otherRoomsChanged)
     Q_PROPERTY(bool otherRoomsOn READ otherRoomsOn NOTIFY otherRoomsChanged)
     Q_PROPERTY(QString otherRoomsProblem READ otherRoomsProblem NOTIFY otherRoomsChanged)
+    // The names of the players the Snapcast server knows that are not connected now.
+    Q_PROPERTY(QStringList otherRoomsAway READ otherRoomsAway NOTIFY otherRoomsChanged)
     Q_PROPERTY(bool shortcutSetupOffered READ shortcutSetupOffered WRITE setShortcutSetupOffered
                    NOTIFY shortcutSetupOfferedChanged)
     ECHOMESH_SHOWN_PROPERTIES(ECHOMESH_SHOWN_PROPERTY)
@@ -94,7 +96,8 @@ class AppStateBridge : public QObject {
     bool otherRoomsOffered() const { return otherRoomsOffered_; }
     bool otherRoomsOn() const { return otherRoomsOn_; }
     QString otherRoomsProblem() const { return otherRoomsProblem_; }
-    void setOtherRooms(bool offered, bool on, const QString& problem);
+    QStringList otherRoomsAway() const { return otherRoomsAway_; }
+    void setOtherRooms(bool offered, bool on, const QString& problem, const QStringList& away);
     bool shortcutSetupOffered() const { return shortcutSetupOffered_; }
     void setShortcutSetupOffered(bool offered);
 
@@ -151,6 +154,7 @@ class AppStateBridge : public QObject {
     bool otherRoomsOffered_ = false;
     bool otherRoomsOn_ = false;
     QString otherRoomsProblem_;
+    QStringList otherRoomsAway_;
     AppState::ObserverToken observer_;
     ObserverList<>::Token measurementObserver_;
 };

@@ -363,6 +363,7 @@ Item {
                 colors: root.colors
                 on: root.appState.otherRoomsOn
                 problem: root.appState.otherRoomsProblem
+                away: root.appState.otherRoomsAway
                 onToggled: on => root.appState.otherRoomsRequested(on)
             }
 

@@ -11,6 +11,8 @@ ColumnLayout {
     required property PanelPalette colors
     required property bool on
     required property string problem
+    // Names of players that are known but not connected.
+    required property list<string> away
 
     signal toggled(bool on)
 
@@ -53,6 +55,17 @@ ColumnLayout {
                 checked = Qt.binding(() => row.on);
             }
         }
+    }
+    PlainText {
+        objectName: "otherRoomsAway"
+        Layout.fillWidth: true
+        Layout.leftMargin: 14 + 13 + 8
+        Layout.rightMargin: 14
+        visible: row.on && row.away.length > 0
+        wrapMode: Text.Wrap
+        text: qsTr("Not connected: %1").arg(row.away.join(", "))
+        color: row.colors.secondary
+        font.pixelSize: 11
     }
     PlainText {
         objectName: "otherRoomsProblem"

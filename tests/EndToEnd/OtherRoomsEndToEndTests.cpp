@@ -165,6 +165,13 @@ TEST_F(OtherRoomsEndToEnd, PlayersJoinTheMixPlayLoseAMemberAndLeaveNothingBehind
         server->interrupt(livingRoom, 5s);
         ASSERT_TRUE(waitFor([&] { return state.disconnectEvent().has_value(); }, 20000));
         EXPECT_FALSE(listed(app, living));
+        // The server still knows it: the panel names it as not connected.
+        ASSERT_TRUE(waitFor([&] { return app.panel().view().rootObject() != nullptr; }));
+        const auto* away = findItem(app.panel().view().rootObject(), "otherRoomsAway");
+        ASSERT_NE(away, nullptr);
+        EXPECT_TRUE(waitFor([&] {
+            return away->property("text").toString() == "Not connected: vm";
+        })) << qPrintable(away->property("text").toString());
         app.applicationWillTerminate();
         EXPECT_EQ(defaultSink(), builtIn);
     }
