@@ -20,11 +20,7 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
                  [](const std::string& uid) { return isSnapcastPlayer(uid); });
     if (!awaited.uids.empty()) {
         awaitedPlayers_ = std::move(awaited);
-        services_.mainLoop.postAfter(serverReturnWait, [weak = std::weak_ptr(lifetime_)] {
-            if (const auto self = weak.lock()) {
-                (*self)->refresh();
-            }
-        });
+        refreshWhenTheWaitIsOver();
     }
 
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
@@ -198,6 +194,14 @@ void AppState::refresh() {
     retryUnansweredSyncOffsets();
 }
 
+void AppState::refreshWhenTheWaitIsOver() {
+    services_.mainLoop.postAfter(serverReturnWait, [weak = std::weak_ptr(lifetime_)] {
+        if (const auto self = weak.lock()) {
+            (*self)->refresh();
+        }
+    });
+}
+
 void AppState::followServerSession(std::uint32_t session) {
     if (soundServerReachable_ != (session != 0)) {
         assign(soundServerReachable_, session != 0, Field::soundServerReachable);
@@ -209,12 +213,7 @@ void AppState::followServerSession(std::uint32_t session) {
     if (!serverReturn_) {
         serverReturn_ =
             ServerReturn{selectedUIDs_, std::nullopt, services_.mainLoop.now() + serverReturnWait};
-        // Look once more when the wait is over, in case nothing else changes by then.
-        services_.mainLoop.postAfter(serverReturnWait, [weak = std::weak_ptr(lifetime_)] {
-            if (const auto self = weak.lock()) {
-                (*self)->refresh();
-            }
-        });
+        refreshWhenTheWaitIsOver();
     }
 }
 

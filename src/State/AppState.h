@@ -165,6 +165,8 @@ class AppState {
     void readDefaultOutput(bool onlyWhenChanged);
     // Notices a server that went away or came back, and the selection it must not cost.
     void followServerSession(std::uint32_t session);
+    // Looks once more when `serverReturnWait` is over, in case nothing else changes by then.
+    void refreshWhenTheWaitIsOver();
     std::set<std::string> presentSelection(const std::set<std::string>& presentUIDs) const;
     // Lets go of a recorded mix whose device is no longer listed.
     void checkRecordedMix(std::uint32_t session);

@@ -150,7 +150,7 @@ OSStatus OtherRooms::prepare(std::string& outSinkUID) {
                                    .toStdString();
         return kAudioHardwareNotRunningError;
     }
-    if (sinkUID().empty()) {
+    if (!feedSinkExists()) {
         if (const auto status = sound_.createPipeSink(feedSinkName, fifo_->path().string());
             status != noErr) {
             failureReason_ = QCoreApplication::translate(
@@ -167,21 +167,19 @@ OSStatus OtherRooms::prepare(std::string& outSinkUID) {
     return noErr;
 }
 
-std::string OtherRooms::sinkUID() const {
+bool OtherRooms::feedSinkExists() const {
     AudioPropertyValue list;
     if (sound_.getPropertyData(kAudioObjectSystemObject, kAudioHardwareDevicesAddress, list) !=
         noErr) {
-        return {};
+        return false;
     }
-    for (const auto id : std::get<std::vector<AudioObjectID>>(list)) {
+    const auto ids = std::get<std::vector<AudioObjectID>>(list);
+    return std::any_of(ids.begin(), ids.end(), [this](AudioObjectID id) {
         AudioPropertyValue uid;
-        if (sound_.getPropertyData(id, globalAddress(kAudioDevicePropertyDeviceUID), uid) ==
-                noErr &&
-            uid == AudioPropertyValue{std::string(feedSinkName)}) {
-            return feedSinkName;
-        }
-    }
-    return {};
+        return sound_.getPropertyData(id, globalAddress(kAudioDevicePropertyDeviceUID), uid) ==
+                   noErr &&
+               uid == AudioPropertyValue{std::string(feedSinkName)};
+    });
 }
 
 std::uint32_t OtherRooms::playerDelayMs() const {

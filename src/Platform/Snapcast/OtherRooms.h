@@ -52,7 +52,7 @@ class OtherRooms final : public QObject, public PlayerFeed {
     void shutDown();
 
     OSStatus prepare(std::string& outSinkUID) override;
-    std::string sinkUID() const override;
+    std::string sinkUID() const override { return feedSinkName; }
     std::uint32_t playerDelayMs() const override;
     std::string streamID() const override;
     std::string lastFailureReason() const override { return failureReason_; }
@@ -67,6 +67,8 @@ class OtherRooms final : public QObject, public PlayerFeed {
     // Echomesh's own server, or the user's.
     SnapcastControl::Endpoint endpoint() const;
     QString fifoLine() const;
+    // Whether the sound server lists the feed's sink: a server restart unloads it.
+    bool feedSinkExists() const;
 
     PulseAudioHardware& sound_;
     DefaultsStore& defaults_;

@@ -133,14 +133,13 @@ OSStatus OtherRoomsHardware::getPropertyData(AudioObjectID object,
     }
     auto ids = std::get<std::vector<AudioObjectID>>(innerList);
     // The feed is no output of the user's: it stands for the players.
-    if (const auto feedUID = feed_.sinkUID(); !feedUID.empty()) {
-        std::erase_if(ids, [&](AudioObjectID id) {
-            AudioPropertyValue uid;
-            return inner_.getPropertyData(id, globalAddress(kAudioDevicePropertyDeviceUID), uid) ==
-                       noErr &&
-                   uid == AudioPropertyValue{feedUID};
-        });
-    }
+    const AudioPropertyValue feedUID{feed_.sinkUID()};
+    std::erase_if(ids, [&](AudioObjectID id) {
+        AudioPropertyValue uid;
+        return inner_.getPropertyData(id, globalAddress(kAudioDevicePropertyDeviceUID), uid) ==
+                   noErr &&
+               uid == feedUID;
+    });
     // No players while the sound server is away: no mix could play them.
     if (!ids.empty()) {
         for (const auto& client : seen_.clients) {
@@ -293,13 +292,12 @@ OSStatus OtherRoomsHardware::createAggregateDevice(const AudioDictionary& descri
                      [](const std::string& uid) { return isSnapcastPlayer(uid); })) {
         return inner_.createAggregateDevice(description, outDeviceID);
     }
-    return createMixWithPlayers(description, outDeviceID);
+    return createMixWithPlayers(description, wanted, outDeviceID);
 }
 
 OSStatus OtherRoomsHardware::createMixWithPlayers(const AudioDictionary& description,
+                                                  const MultiOutputDescription& wanted,
                                                   AudioObjectID& outDeviceID) {
-    MultiOutputDescription wanted;
-    readMultiOutputDescription(description, wanted);
     std::vector<std::string> clientIDs;
     std::uint32_t earliestPlayer = longestSyncOffsetMs;
     for (const auto& uid : wanted.memberUIDs) {
@@ -485,8 +483,7 @@ std::optional<OtherRoomsHardware::PlayerProbeRoute>
 OtherRoomsHardware::probeRoute(const std::string& uid) const {
     const auto clientID = snapcastClientID(uid);
     const auto* client = seen_.client(clientID);
-    const auto feedUID = feed_.sinkUID();
-    if (client == nullptr || !client->connected || feedUID.empty()) {
+    if (client == nullptr || !client->connected) {
         return std::nullopt;
     }
     for (const auto& [device, mix] : mixes_) {
@@ -494,7 +491,7 @@ OtherRoomsHardware::probeRoute(const std::string& uid) const {
         if (previous == mix.previousLatencies.end()) {
             continue;
         }
-        PlayerProbeRoute route{feedUID, {}, 0};
+        PlayerProbeRoute route{feed_.sinkUID(), {}, 0};
         for (const auto& other : mix.clientIDs) {
             if (other != clientID) {
                 route.silencedClientIDs.push_back(other);

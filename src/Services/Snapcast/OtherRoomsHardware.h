@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AudioHardware.h"
+#include "Services/MultiOutputDescription.h"
 #include "Services/PropertyListenerRegistry.h"
 #include "Services/Snapcast/PlayerChangeStore.h"
 #include "Services/Snapcast/PlayerFeed.h"
@@ -83,7 +84,8 @@ class OtherRoomsHardware final : public AudioHardware {
     // Tells the listeners what changed since the status was last seen.
     void followControl();
     // The description for the sound server's hardware: the players' place taken by the feed.
-    OSStatus createMixWithPlayers(const AudioDictionary& description, AudioObjectID& outDeviceID);
+    OSStatus createMixWithPlayers(const AudioDictionary& description,
+                                  const MultiOutputDescription& wanted, AudioObjectID& outDeviceID);
     void giveBack(const PlayersOfMix& mix);
     // Asks the server to give back `back`.
     void send(const PlayerChanges& back);

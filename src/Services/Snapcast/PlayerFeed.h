@@ -19,7 +19,7 @@ class PlayerFeed {
     // Makes the feed's sink where it is missing; noErr with its UID, or the status of the
     // failure, with words for it in `lastFailureReason()`.
     virtual OSStatus prepare(std::string& outSinkUID) = 0;
-    // The feed's sink's UID while it exists, else empty: never one of the outputs to list.
+    // The UID the feed's sink has: never one of the outputs to list.
     virtual std::string sinkUID() const = 0;
     // How much later than the feed's sink the players sound, with no latency of their own: the
     // Snapcast server's buffer and what waits on the way to it.

@@ -32,9 +32,7 @@ class FakeFeed final : public PlayerFeed {
         outSinkUID = uid;
         return noErr;
     }
-    std::string sinkUID() const override {
-        return hardware_.deviceWithUID(uid) ? uid : std::string();
-    }
+    std::string sinkUID() const override { return uid; }
     std::uint32_t playerDelayMs() const override { return delayMs; }
     std::string streamID() const override { return stream; }
     std::string lastFailureReason() const override { return "snapserver is not installed"; }
