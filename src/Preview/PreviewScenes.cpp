@@ -80,7 +80,9 @@ std::vector<PreviewScene> previewScenes() {
         {"other-rooms",
          [](PreviewWorld& world) {
              threeOutputs(world);
-             world.addOutput("snapcast:kitchen", "Kitchen", TransportType::unknown, 48000);
+             // Named in Snapcast by someone else: shown as the text it is.
+             world.addOutput("snapcast:kitchen", "<b>Kitchen</b> <img src=https://x.example/k.png>",
+                             TransportType::unknown, 48000);
              world.addOutput("snapcast:02:42:ac:11:00:02", "raspberrypi", TransportType::unknown,
                              48000);
              share(world, {"builtin", "snapcast:kitchen"});
