@@ -92,6 +92,8 @@ inline constexpr AudioObjectPropertySelector kAudioDevicePropertySafetyOffset =
     fourCharCode("saft");
 inline constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar =
     fourCharCode("volm");
+// Whether the output is muted: 1 or 0, on the output scope, element 0.
+inline constexpr AudioObjectPropertySelector kAudioDevicePropertyMute = fourCharCode("mute");
 
 // The system object's connection to the sound server: 0 while the server cannot be reached,
 // otherwise the number of the current connection, which changes whenever the server was lost

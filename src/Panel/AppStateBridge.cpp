@@ -26,6 +26,7 @@ bool shapesRows(AppState::Field field) {
     case AppState::Field::aggregate:
     case AppState::Field::defaultDeviceUID:
     case AppState::Field::deviceVolumes:
+    case AppState::Field::liveVolumes:
         return true;
     default:
         return false;
@@ -84,6 +85,11 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
         now.disconnectTitle = text(banner->title);
         now.disconnectPrimaryLabel = text(banner->primaryLabel);
         now.disconnectPrimaryEnabled = banner->primaryEnabled;
+    }
+    if (const auto& volume = state_.mixVolume()) {
+        now.hasMixVolume = true;
+        now.mixVolume = volume->volume;
+        now.mixMuted = volume->muted;
     }
     if (mix) {
         now.cardDetail =
@@ -193,8 +199,28 @@ void AppStateBridge::toggle(const QString& uid) {
     state_.toggle(uid.toStdString());
 }
 
+void AppStateBridge::playVolume(const QString& uid, float volume) {
+    state_.playVolume(uid.toStdString(), volume);
+}
+
 void AppStateBridge::setVolume(const QString& uid, float volume) {
     state_.setVolume(uid.toStdString(), volume);
+}
+
+void AppStateBridge::setMute(const QString& uid, bool muted) {
+    state_.setMute(uid.toStdString(), muted);
+}
+
+void AppStateBridge::playMixVolume(float volume) {
+    state_.playMixVolume(volume);
+}
+
+void AppStateBridge::setMixVolume(float volume) {
+    state_.setMixVolume(volume);
+}
+
+void AppStateBridge::setMixMute(bool muted) {
+    state_.setMixMute(muted);
 }
 
 void AppStateBridge::setSyncOffset(const QString& uid, double milliseconds) {

@@ -42,6 +42,10 @@ namespace echomesh {
        {uid, name, offsetMs, result, heard, pending}; `result` is empty when nothing was           \
        measured, `pending` whether the mix does not play with the offset yet. */                   \
     X(QVariantList, cardSyncRows, {})                                                              \
+    /* The mix's own volume, while it can be read. */                                              \
+    X(bool, hasMixVolume, false)                                                                   \
+    X(double, mixVolume, 1)                                                                        \
+    X(bool, mixMuted, false)                                                                       \
     /* The measurement of the outputs with the microphone. */                                      \
     X(bool, measuring, false)                                                                      \
     X(QString, measurementStatus, {})                                                              \
@@ -107,7 +111,13 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void dismissDisconnect();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void toggle(const QString& uid);
+    // While a slider is dragged: heard at once, stored once it is let go.
+    Q_INVOKABLE void playVolume(const QString& uid, float volume);
     Q_INVOKABLE void setVolume(const QString& uid, float volume);
+    Q_INVOKABLE void setMute(const QString& uid, bool muted);
+    Q_INVOKABLE void playMixVolume(float volume);
+    Q_INVOKABLE void setMixVolume(float volume);
+    Q_INVOKABLE void setMixMute(bool muted);
     Q_INVOKABLE void setSyncOffset(const QString& uid, double milliseconds);
     // Measures the mix's outputs listening with the input (the default one when empty).
     Q_INVOKABLE void startMeasurement(const QString& inputUid);

@@ -66,6 +66,8 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     }
     case volumeRole:
         return inputs.volume;
+    case mutedRole:
+        return inputs.muted;
     case showsVolumeLineRole:
         return showsVolumeLine(inputs);
     default:
@@ -91,6 +93,7 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const {
         {highlightedRole, "highlighted"},
         {pillLabelRole, "pillLabel"},
         {volumeRole, "volume"},
+        {mutedRole, "muted"},
         {showsVolumeLineRole, "showsVolumeLine"},
     };
 }

@@ -43,6 +43,7 @@ class DeviceListModel : public QAbstractListModel {
         highlightedRole,
         pillLabelRole,
         volumeRole,
+        mutedRole,
         showsVolumeLineRole,
     };
 

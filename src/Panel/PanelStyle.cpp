@@ -124,8 +124,8 @@ QString PanelStyle::millisecondsText(double milliseconds) const {
     return QString::fromStdString(echomesh::millisecondsText(milliseconds));
 }
 
-QString PanelStyle::speakerSymbol(float volume) const {
-    const auto symbol = echomesh::speakerSymbol(volume);
+QString PanelStyle::speakerSymbol(float volume, bool muted) const {
+    const auto symbol = echomesh::speakerSymbol(volume, muted);
     return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
 }
 

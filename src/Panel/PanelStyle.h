@@ -48,7 +48,7 @@ class PanelStyle : public QObject {
     // The device row's volume line: "50%", and the speaker symbol.
     Q_INVOKABLE QString percentText(float volume) const;
     Q_INVOKABLE QString millisecondsText(double milliseconds) const;
-    Q_INVOKABLE QString speakerSymbol(float volume) const;
+    Q_INVOKABLE QString speakerSymbol(float volume, bool muted) const;
     // The list's height for the measured height of its content; 0 while unmeasured.
     Q_INVOKABLE qreal listHeight(qreal contentHeight) const;
 

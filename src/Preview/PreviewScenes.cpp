@@ -28,6 +28,9 @@ PreviewWorld::PreviewWorld() {
     // The mix's latency terms: (32 + 16 + 467) frames at 44.1 kHz read 11.68 ms.
     auto& mix = hardware.aggregateTemplate();
     mix.latency = 32;
+    // The mix has a volume of its own, as the sound server's combined sink has.
+    mix.volumes = SimulatedDevice{}.volumes;
+    mix.muted = false;
     mix.safetyOffset = 16;
     mix.bufferFrameSizeRange = AudioValueRange{467, 4096};
 }
@@ -108,6 +111,7 @@ std::vector<PreviewScene> previewScenes() {
              threeOutputs(world);
              share(world, {"builtin", "usb", "bt"});
              world.state->setVolume("usb", 0.5F);
+             world.state->setMixVolume(0.7F);
              // One member is no longer listed; its banner is dismissed to show the card alone.
              world.hardware.removeDevice(*world.hardware.deviceWithUID("bt"));
              world.settle();

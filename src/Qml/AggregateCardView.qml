@@ -11,6 +11,10 @@ Item {
     required property var chips
     // {uid, name, offsetMs, result, heard} per member.
     required property var syncRows
+    // The mix's own volume: what every member plays, scaled alike.
+    property bool hasMixVolume: false
+    property real mixVolume: 1
+    property bool mixMuted: false
     property bool syncOpen: false
     // The measurement with the microphone, as the bridge shows it.
     property bool measuring: false
@@ -24,6 +28,9 @@ Item {
 
     // Told once a slider is let go (or moved by a key), not while it is dragged.
     signal syncOffsetChosen(string uid, real milliseconds)
+    signal mixVolumeMoved(real volume)
+    signal mixVolumeChosen(real volume)
+    signal mixMuteToggled(bool muted)
     signal measurementStarted(string inputUid)
     signal measurementCancelled()
     signal measurementUndone()
@@ -85,6 +92,19 @@ Item {
                     color: PanelStyle.colors.cardDetail
                     font.pixelSize: 11
                 }
+            }
+
+            VolumeLine {
+                objectName: "mixVolume"
+                visible: card.hasMixVolume
+                Layout.fillWidth: true
+                volume: card.mixVolume
+                muted: card.mixMuted
+                color: PanelStyle.colors.cardDetail
+                onVolumeMoved: volume => card.mixVolumeMoved(volume)
+                onVolumeChosen: volume => card.mixVolumeChosen(volume)
+                onMuteToggled: muted => card.mixMuteToggled(muted)
+                Accessible.name: qsTr("Volume of the mix")
             }
 
             RowLayout {

@@ -206,6 +206,12 @@ Item {
                     detail: root.appState.cardDetail
                     chips: root.appState.cardChips
                     syncRows: root.appState.cardSyncRows
+                    hasMixVolume: root.appState.hasMixVolume
+                    mixVolume: root.appState.mixVolume
+                    mixMuted: root.appState.mixMuted
+                    onMixVolumeMoved: volume => root.appState.playMixVolume(volume)
+                    onMixVolumeChosen: volume => root.appState.setMixVolume(volume)
+                    onMixMuteToggled: muted => root.appState.setMixMute(muted)
                     measuring: root.appState.measuring
                     measurementStatus: root.appState.measurementStatus
                     measurementHint: root.appState.measurementHint
@@ -303,7 +309,9 @@ Item {
                     width: ListView.view.width
                     colors: root.colors
                     onToggled: uid => root.appState.toggle(uid)
+                    onVolumeMoved: volume => root.appState.playVolume(uid, volume)
                     onVolumeChosen: volume => root.appState.setVolume(uid, volume)
+                    onMuteToggled: muted => root.appState.setMute(uid, muted)
                 }
             }
 

@@ -20,16 +20,16 @@ Item {
     required property bool highlighted
     required property string pillLabel
     required property real volume
+    required property bool muted
     required property bool showsVolumeLine
     required property PanelPalette colors
 
     signal toggled(string uid)
+    signal volumeMoved(real volume)
     signal volumeChosen(real volume)
+    signal muteToggled(bool muted)
 
     property bool hovering: false
-    property real localVolume: volume
-    // A volume set elsewhere (a stored one loaded) moves the slider.
-    onVolumeChanged: localVolume = volume
 
     implicitWidth: PanelStyle.panelWidth
     implicitHeight: Math.max(PanelStyle.rowMinimumHeight, content.implicitHeight + 16)
@@ -139,38 +139,13 @@ Item {
                 shown: row.showsVolumeLine
                 Layout.topMargin: 2
                 Layout.fillWidth: true
-                sourceComponent: RowLayout {
-                    spacing: 6
-                    Item {
-                        Layout.preferredWidth: 10
-                        Layout.preferredHeight: 10
-                        Symbol {
-                            anchors.centerIn: parent
-                            name: PanelStyle.speakerSymbol(row.localVolume)
-                            size: 10
-                            color: row.colors.secondary
-                        }
-                    }
-                    PanelSlider {
-                        id: slider
-                        objectName: "volumeSlider"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 12
-                        from: 0
-                        to: 1
-                        value: row.localVolume
-                        onMoved: row.localVolume = value
-                        // Told once, when the drag ends.
-                        onPressedChanged: if (!pressed) row.volumeChosen(row.localVolume)
-                    }
-                    PlainText {
-                        // Room for "100%", and more where a language writes it longer.
-                        Layout.preferredWidth: Math.max(30, implicitWidth)
-                        horizontalAlignment: Text.AlignRight
-                        text: PanelStyle.percentText(row.localVolume)
-                        color: row.colors.secondary
-                        font.pixelSize: 10
-                    }
+                sourceComponent: VolumeLine {
+                    volume: row.volume
+                    muted: row.muted
+                    color: row.colors.secondary
+                    onVolumeMoved: volume => row.volumeMoved(volume)
+                    onVolumeChosen: volume => row.volumeChosen(volume)
+                    onMuteToggled: muted => row.muteToggled(muted)
                 }
             }
         }

@@ -35,6 +35,20 @@ std::optional<bool> DefaultsStore::boolValue(std::string_view key) const {
     return unreadable<bool>(key);
 }
 
+std::optional<float> DefaultsStore::floatValue(std::string_view key) const {
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    std::optional<float> number;
+    if (const auto* integer = std::get_if<std::int64_t>(&*stored)) {
+        number = asFloat(*integer);
+    } else if (const auto* real = std::get_if<double>(&*stored)) {
+        number = asFloat(*real);
+    }
+    return number ? number : unreadable<float>(key);
+}
+
 std::optional<std::vector<std::string>> DefaultsStore::stringArray(std::string_view key) const {
     const auto stored = value(key);
     if (!stored) {
@@ -111,6 +125,10 @@ DefaultsStore::integerDictionary(std::string_view key, std::int64_t lowest,
 
 void DefaultsStore::setBool(std::string_view key, bool flag) {
     setValue(key, flag);
+}
+
+void DefaultsStore::setFloat(std::string_view key, float number) {
+    setValue(key, static_cast<double>(number));
 }
 
 void DefaultsStore::setStringArray(std::string_view key, const std::vector<std::string>& strings) {

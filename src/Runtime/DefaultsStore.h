@@ -17,6 +17,7 @@ inline constexpr std::string_view selectedUIDs = "selectedUIDs";
 inline constexpr std::string_view deviceVolumes = "deviceVolumes";
 inline constexpr std::string_view welcomeShown = "welcomeShown";
 inline constexpr std::string_view syncOffsets = "syncOffsets";
+inline constexpr std::string_view mixVolume = "mixVolume";
 } // namespace DefaultsKeys
 
 // What a stored setting can hold: a scalar, a list of scalars, or a dictionary of scalars.
@@ -40,6 +41,8 @@ class DefaultsStore {
     virtual void setValue(std::string_view key, DefaultsValue value) = 0;
 
     std::optional<bool> boolValue(std::string_view key) const;
+    // None unless it is a number that a 32-bit float holds.
+    std::optional<float> floatValue(std::string_view key) const;
     // None unless every element is a string.
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
     // None unless every value is a number that a 32-bit float holds (finite and in range).
@@ -49,6 +52,7 @@ class DefaultsStore {
     integerDictionary(std::string_view key, std::int64_t lowest, std::int64_t highest) const;
 
     void setBool(std::string_view key, bool value);
+    void setFloat(std::string_view key, float value);
     void setStringArray(std::string_view key, const std::vector<std::string>& strings);
     void setFloatDictionary(std::string_view key, const std::map<std::string, float>& floats);
     template <typename Integer>

@@ -205,38 +205,72 @@ void AudioDeviceManager::setDeviceVolume(AudioObjectID device, float volume) con
     }
 }
 
+std::optional<DeviceVolume> AudioDeviceManager::deviceVolume(AudioObjectID device) const {
+    const auto volume = read<float>(device, outputAddress(kAudioDevicePropertyVolumeScalar, 0));
+    if (!volume) {
+        return std::nullopt;
+    }
+    const auto muted = read<std::uint32_t>(device, outputAddress(kAudioDevicePropertyMute, 0));
+    return DeviceVolume{*volume, muted.value_or(0) != 0};
+}
+
+void AudioDeviceManager::setDeviceMute(AudioObjectID device, bool muted) const {
+    hardware_.setPropertyData(device, outputAddress(kAudioDevicePropertyMute, 0),
+                              std::uint32_t{muted ? 1U : 0U});
+}
+
 AudioDeviceManager::ListenerHandle
-AudioDeviceManager::addSystemListener(const AudioObjectPropertyAddress& address,
-                                      std::function<void()> handler) const {
+AudioDeviceManager::addListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                                std::function<void()> handler) const {
     auto block = std::make_shared<
         const std::function<void(std::uint32_t, const AudioObjectPropertyAddress*)>>(
         [&mainLoop = mainLoop_, handler = std::move(handler)](
             std::uint32_t, const AudioObjectPropertyAddress*) { mainLoop.post(handler); });
-    hardware_.addPropertyListenerBlock(kAudioObjectSystemObject, address, mainLoop_, block);
+    hardware_.addPropertyListenerBlock(object, address, mainLoop_, block);
     return block;
 }
 
-void AudioDeviceManager::removeSystemListener(const AudioObjectPropertyAddress& address,
-                                              const ListenerHandle& handle) const {
-    hardware_.removePropertyListenerBlock(kAudioObjectSystemObject, address, mainLoop_, handle);
+void AudioDeviceManager::removeListener(AudioObjectID object,
+                                        const AudioObjectPropertyAddress& address,
+                                        const ListenerHandle& handle) const {
+    hardware_.removePropertyListenerBlock(object, address, mainLoop_, handle);
 }
 
 AudioDeviceManager::ListenerHandle
 AudioDeviceManager::addDeviceListListener(std::function<void()> handler) const {
-    return addSystemListener(kAudioHardwareDevicesAddress, std::move(handler));
+    return addListener(kAudioObjectSystemObject, kAudioHardwareDevicesAddress, std::move(handler));
 }
 
 void AudioDeviceManager::removeDeviceListListener(const ListenerHandle& handle) const {
-    removeSystemListener(kAudioHardwareDevicesAddress, handle);
+    removeListener(kAudioObjectSystemObject, kAudioHardwareDevicesAddress, handle);
 }
 
 AudioDeviceManager::ListenerHandle
 AudioDeviceManager::addDefaultOutputListener(std::function<void()> handler) const {
-    return addSystemListener(kAudioHardwareDefaultOutputDeviceAddress, std::move(handler));
+    return addListener(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress,
+                       std::move(handler));
 }
 
 void AudioDeviceManager::removeDefaultOutputListener(const ListenerHandle& handle) const {
-    removeSystemListener(kAudioHardwareDefaultOutputDeviceAddress, handle);
+    removeListener(kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress, handle);
+}
+
+namespace {
+// Every output property, every element.
+constexpr AudioObjectPropertyAddress outputPropertiesAddress{kAudioObjectPropertySelectorWildcard,
+                                                             kAudioObjectPropertyScopeOutput,
+                                                             kAudioObjectPropertyElementWildcard};
+} // namespace
+
+AudioDeviceManager::ListenerHandle
+AudioDeviceManager::addOutputPropertyListener(AudioObjectID device,
+                                              std::function<void()> handler) const {
+    return addListener(device, outputPropertiesAddress, std::move(handler));
+}
+
+void AudioDeviceManager::removeOutputPropertyListener(AudioObjectID device,
+                                                      const ListenerHandle& handle) const {
+    removeListener(device, outputPropertiesAddress, handle);
 }
 
 std::uint32_t AudioDeviceManager::serverSession() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AudioDevice.h"
+#include "Models/DeviceVolume.h"
 #include "Models/SyncOffset.h"
 #include "Runtime/MainLoop.h"
 #include "Services/AudioHardware.h"
@@ -54,6 +55,11 @@ class AudioDeviceManager {
     std::optional<AudioObjectID> defaultOutputDeviceID() const;
     // Clamps to 0...1 and writes elements 0, 1 and 2, in this order, whatever each answers.
     void setDeviceVolume(AudioObjectID device, float volume) const;
+    // The device's main volume and mute; none where its volume cannot be read. A device without
+    // a mute switch is not muted.
+    std::optional<DeviceVolume> deviceVolume(AudioObjectID device) const;
+    // Whatever it answers.
+    void setDeviceMute(AudioObjectID device, bool muted) const;
 
     // `handler` runs on the main loop once per reported change of the device list, always in a
     // later turn than the hardware's own callback.
@@ -62,6 +68,11 @@ class AudioDeviceManager {
     // The same for changes of the default output, whoever made them.
     ListenerHandle addDefaultOutputListener(std::function<void()> handler) const;
     void removeDefaultOutputListener(const ListenerHandle& handle) const;
+    // The same for changes of a device's output properties (its volumes and mute among them),
+    // and once when it goes away.
+    ListenerHandle addOutputPropertyListener(AudioObjectID device,
+                                             std::function<void()> handler) const;
+    void removeOutputPropertyListener(AudioObjectID device, const ListenerHandle& handle) const;
 
     // 0 while the sound server cannot be reached; otherwise the number of the current
     // connection to it, which changes when the server restarts. 1 when the hardware cannot say.
@@ -89,10 +100,10 @@ class AudioDeviceManager {
     AudioManagerError failure(AudioManagerError::Kind kind, OSStatus status) const;
 
     std::optional<std::vector<AudioObjectID>> deviceList() const;
-    ListenerHandle addSystemListener(const AudioObjectPropertyAddress& address,
-                                     std::function<void()> handler) const;
-    void removeSystemListener(const AudioObjectPropertyAddress& address,
-                              const ListenerHandle& handle) const;
+    ListenerHandle addListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                               std::function<void()> handler) const;
+    void removeListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
+                        const ListenerHandle& handle) const;
     template <typename T>
     std::optional<T> read(AudioObjectID object, const AudioObjectPropertyAddress& address) const;
 

@@ -26,21 +26,22 @@ using AudioObjectPropertyListenerBlock =
 // - Reads of a device: 'lnam', 'uid ', 'tran' and 'nsrt' on the global scope; 'ltnc', 'saft',
 //   'fsiz' and 'fsz#' on the output scope; 'stm#' on any scope (empty where the device has no
 //   stream of that direction); 'volm' on the output scope, element 0 for the whole device and
-//   n for its n-th channel. All but 'volm' are on element 0. A device need not have every
+//   n for its n-th channel; 'mute' (1 or 0) on the output scope. All but 'volm' are on
+//   element 0. A device need not have every
 //   property; one it lacks, or an address outside these rules, answers 'who?'.
 // - Statuses: an unknown object '!obj'; an unknown property 'who?'; a value of the wrong type
 //   '!siz'; a property that exists but cannot be set 'nope'; a volume that is not a finite
 //   number -50 (a finite one is stored clamped to 0...1); a default output that is not an
 //   output device '!dev'; a server that cannot be reached 'stop'.
-// - Writes: 'dOut', and 'volm' where the device has software volume, are settable; element 0 of
-//   'volm' sets every channel.
+// - Writes: 'dOut', and 'volm' and 'mute' where the device has software volume, are settable;
+//   element 0 of 'volm' sets every channel.
 // - Listeners: a null block is refused with -50, an unknown object with '!obj', removing a
 //   block that is not registered with 'nope'. After each change of a property (the device
-//   list, the default output, the server session, a device's name, rate, latency terms or
-//   volumes, whoever made it) the listeners whose address matches it (wildcards included) run
-//   on their queue, never inside the call that caused the change and never after their
-//   removal. When a device goes
-//   away, every listener on it runs once with its own address; reads then answer '!obj'.
+//   list, the default output, the server session, a device's name, rate, latency terms,
+//   volumes or mute, whoever made it) the listeners whose address matches it (wildcards included)
+//   run on their queue, never inside the call that caused the change and never after their removal.
+//   When a device goes away, every listener on it runs once with its own address; reads then answer
+//   '!obj'.
 // - Multi-output devices: the description is read by `readMultiOutputDescription`; one that
 //   lacks its "uid", "name" or members, or has a member without a "uid", is refused with -50;
 //   a member that is not an output device with '!dev'; a "uid" that a device already has with

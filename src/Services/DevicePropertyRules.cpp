@@ -14,7 +14,8 @@ constexpr AudioObjectPropertySelector globalSelectors[] = {
     kAudioDevicePropertyNominalSampleRate};
 constexpr AudioObjectPropertySelector outputSelectors[] = {
     kAudioDevicePropertyLatency, kAudioDevicePropertySafetyOffset,
-    kAudioDevicePropertyBufferFrameSize, kAudioDevicePropertyBufferFrameSizeRange};
+    kAudioDevicePropertyBufferFrameSize, kAudioDevicePropertyBufferFrameSizeRange,
+    kAudioDevicePropertyMute};
 
 template <std::size_t N>
 constexpr bool contains(const AudioObjectPropertySelector (&selectors)[N],

@@ -26,6 +26,8 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
         deviceVolumes_ = std::move(*volumes);
     }
+    storedMixVolume_ = std::clamp(
+        services_.defaults.floatValue(DefaultsKeys::mixVolume).value_or(1.0F), 0.0F, 1.0F);
     if (const auto offsets = services_.defaults.integerDictionary(DefaultsKeys::syncOffsets, 0,
                                                                   longestSyncOffsetMs)) {
         for (const auto& [uid, offset] : *offsets) {
@@ -51,6 +53,9 @@ AppState::~AppState() {
     if (defaultListener_) {
         mgr().removeDefaultOutputListener(*defaultListener_);
     }
+    for (const auto& [device, listener] : volumeListeners_) {
+        mgr().removeOutputPropertyListener(device, listener);
+    }
 }
 
 void AppState::setHasShownWelcome(bool shown) {
@@ -71,6 +76,10 @@ void AppState::removeObserver(ObserverToken token) {
 
 void AppState::notify(Field field) {
     observers_.notify(field);
+    // Every output listed and the mix have their volumes followed, from the moment they are.
+    if (field == Field::devices || field == Field::aggregate) {
+        followVolumes();
+    }
 }
 
 std::vector<AudioDevice> AppState::connectedSelected() const {
@@ -98,24 +107,6 @@ void AppState::toggle(const std::string& uid) {
     }
     assign(selectedUIDs_, std::move(selection), Field::selectedUIDs);
     persistSelection();
-}
-
-void AppState::setVolume(const std::string& uid, float volume) {
-    auto volumes = deviceVolumes_;
-    volumes[uid] = volume;
-    assign(deviceVolumes_, std::move(volumes), Field::deviceVolumes);
-    services_.defaults.setFloatDictionary(DefaultsKeys::deviceVolumes, deviceVolumes_);
-    if (const auto* device = firstWithUID(devices_, uid)) {
-        mgr().setDeviceVolume(device->id, volume);
-    }
-}
-
-void AppState::loadVolumesIntoDevices() {
-    for (const auto& [uid, volume] : deviceVolumes_) {
-        if (const auto* device = firstWithUID(devices_, uid)) {
-            mgr().setDeviceVolume(device->id, volume);
-        }
-    }
 }
 
 void AppState::persistSelection() {

@@ -42,6 +42,8 @@ class AppState {
         deviceVolumes,
         soundServerReachable,
         syncOffsets,
+        liveVolumes,
+        mixVolume,
     };
     using Observer = ObserverList<Field>::Observer;
     using ObserverToken = ObserverList<Field>::Token;
@@ -104,6 +106,14 @@ class AppState {
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     bool hasShownWelcome() const { return hasShownWelcome_; }
     const std::map<std::string, float>& deviceVolumes() const { return deviceVolumes_; }
+    // What each listed output plays at now, by UID, as the sound server says, followed as it
+    // changes, whoever changes it. An output whose volume cannot be read has no entry.
+    const std::map<std::string, DeviceVolume>& liveVolumes() const { return liveVolumes_; }
+    // The mix's own volume, which scales what every member plays; none without a mix (or while
+    // it cannot be read).
+    const std::optional<DeviceVolume>& mixVolume() const { return mixVolume_; }
+    // The mix volume every mix is made with: the last one set, here or elsewhere.
+    float storedMixVolume() const { return storedMixVolume_; }
     // Whether the sound server can be reached; while it cannot, the device list is unknown.
     bool soundServerReachable() const { return soundServerReachable_; }
     // How late each output sounds compared with the others, by device UID; kept in the
@@ -130,8 +140,17 @@ class AppState {
     std::vector<AudioDevice> inputDevices() const { return mgr().allInputDevices(); }
 
     void toggle(const std::string& uid);
+    // Stores the volume and writes it to the device, unmuting it: moving a slider is meant to
+    // be heard.
     void setVolume(const std::string& uid, float volume);
+    // The same without storing it: while a slider is dragged, its end is stored.
+    void playVolume(const std::string& uid, float volume);
+    void setMute(const std::string& uid, bool muted);
     void loadVolumesIntoDevices();
+    // Clamps to 0...1, stores it for every mix, and writes it to the mix, unmuting it.
+    void setMixVolume(float volume);
+    void playMixVolume(float volume);
+    void setMixMute(bool muted);
     // Stores the offset in whole milliseconds from 0 to 5000; a mix playing on the device is
     // made again with it, the new mix taking over before the old one goes. Setting an offset
     // the mix does not play with yet asks for it again.
@@ -159,6 +178,21 @@ class AppState {
 
   private:
     void persistSelection();
+    // Listens to the volumes of the listed outputs and the mix, and reads them afresh.
+    void followVolumes();
+    void readVolumes();
+    // One device's volume changed: shown, and kept as the stored one where the device plays in
+    // the mix and the change came from elsewhere.
+    void volumeChanged(AudioObjectID device);
+    void storeVolume(const std::string& uid, float volume);
+    // Writes a volume and remembers it, so that the server's report of it is known as ours.
+    void writeVolume(AudioObjectID device, float volume, bool unmute);
+    // Whether a volume the server reports differs from what was stored and what was written.
+    bool changedElsewhere(AudioObjectID device, float volume, std::optional<float> stored) const;
+    void storeMixVolume(float volume);
+    // Gives a new mix the stored mix volume, before it plays: at full volume it would be a blast
+    // where the last one was soft.
+    void applyMixVolume(AudioObjectID mix);
     void requestNotificationPermission();
     void startListening();
     // The listener's reads report only a real change; a refresh reports every read.
@@ -230,6 +264,11 @@ class AppState {
     std::optional<std::string> errorMessage_;
     bool hasShownWelcome_ = false;
     std::map<std::string, float> deviceVolumes_;
+    std::map<std::string, DeviceVolume> liveVolumes_;
+    std::optional<DeviceVolume> mixVolume_;
+    float storedMixVolume_ = 1.0F;
+    std::map<AudioObjectID, AudioDeviceManager::ListenerHandle> volumeListeners_;
+    std::map<AudioObjectID, float> writtenVolumes_;
     bool soundServerReachable_ = true;
     SyncOffsets syncOffsets_;
     bool syncOffsetsWaiting_ = false;

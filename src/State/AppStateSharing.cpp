@@ -29,6 +29,7 @@ Task AppState::makeDefaultMultiOutput(const std::vector<std::string>& memberUIDs
     }
     // Until it is recorded, termination must still find it.
     unrecorded_.push_back(device);
+    applyMixVolume(device);
     writeMixRecord(previousDefaultUID, heldDefault);
 
     if (co_await waiter_.wait(fuseWait) == WaitResult::interrupted) {

@@ -113,13 +113,19 @@ std::vector<DeviceSection> deviceSections(const AppState& state, AudioHardware& 
     const auto& members = mix ? mix->deviceUIDs : noMembers;
     const auto rowOf = [&](const AudioDevice& device) {
         const auto stored = state.deviceVolumes().find(device.uid);
+        const auto live = state.liveVolumes().find(device.uid);
+        auto volume = DeviceVolume{stored != state.deviceVolumes().end() ? stored->second : 1.0F};
+        if (live != state.liveVolumes().end()) {
+            volume = live->second;
+        }
         return DeviceRowInputs{
             device,
             state.selectedUIDs().contains(device.uid),
             mix.has_value(),
             state.defaultDeviceUID() == device.uid,
             std::find(members.begin(), members.end(), device.uid) != members.end(),
-            stored != state.deviceVolumes().end() ? stored->second : 1.0F,
+            volume.volume,
+            volume.muted,
             supportsVolume(hardware, device.id),
         };
     };

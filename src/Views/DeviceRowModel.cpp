@@ -84,8 +84,8 @@ bool showsVolumeLine(const DeviceRowInputs& row) {
     return row.isInMix && row.supportsVolume;
 }
 
-std::string_view speakerSymbol(float localVolume) {
-    return localVolume < 0.01F ? "speaker.slash" : "speaker.fill";
+std::string_view speakerSymbol(float localVolume, bool muted) {
+    return muted || localVolume < 0.01F ? "speaker.slash" : "speaker.fill";
 }
 
 } // namespace echomesh

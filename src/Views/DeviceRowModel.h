@@ -17,7 +17,10 @@ struct DeviceRowInputs {
     bool disabled = false;
     bool isDefault = false;
     bool isInMix = false;
+    // What the device plays at now, as the sound server says; the stored volume where the
+    // server's cannot be read.
     float volume = 1.0F;
+    bool muted = false;
     bool supportsVolume = false;
 
     friend bool operator==(const DeviceRowInputs& lhs, const DeviceRowInputs& rhs) {
@@ -27,7 +30,7 @@ struct DeviceRowInputs {
                lhs.device.nominalSampleRate == rhs.device.nominalSampleRate &&
                lhs.device.batteryLevel == rhs.device.batteryLevel && lhs.selected == rhs.selected &&
                lhs.disabled == rhs.disabled && lhs.isDefault == rhs.isDefault &&
-               lhs.isInMix == rhs.isInMix && lhs.volume == rhs.volume &&
+               lhs.isInMix == rhs.isInMix && lhs.volume == rhs.volume && lhs.muted == rhs.muted &&
                lhs.supportsVolume == rhs.supportsVolume;
     }
 };
@@ -66,7 +69,8 @@ std::optional<BatteryText> batteryText(std::optional<float> level);
 
 // The volume line shows while the device plays in the mix and its volume can be set.
 bool showsVolumeLine(const DeviceRowInputs& row);
-std::string_view speakerSymbol(float localVolume);
+// Crossed out when silent: muted, or under 1 %.
+std::string_view speakerSymbol(float localVolume, bool muted = false);
 
 inline constexpr double disabledCheckboxOpacity = 0.45;
 inline constexpr double rowMinimumHeight = 46;

@@ -98,6 +98,11 @@ TEST_P(AudioHardwareConformance, WritesAnswerWithTheContractsStatuses) {
     EXPECT_EQ(volume(dac, 1), 1.0F);
     EXPECT_EQ(hardware().setPropertyData(dac, volumeOf(1), -0.2F), noErr);
     EXPECT_EQ(volume(dac, 1), 0.0F);
+    const auto mute = outputAddress(kAudioDevicePropertyMute);
+    for (const std::uint32_t muted : {1U, 0U}) {
+        EXPECT_EQ(hardware().setPropertyData(dac, mute, muted), noErr);
+        EXPECT_EQ(read(dac, mute), AudioPropertyValue{muted});
+    }
 
     EXPECT_EQ(hardware().setPropertyData(kAudioObjectSystemObject,
                                          kAudioHardwareDefaultOutputDeviceAddress,
@@ -115,6 +120,8 @@ TEST_P(AudioHardwareConformance, WritesAnswerWithTheContractsStatuses) {
         {dac, volumeOf(1), std::nanf(""), kAudio_ParamError},
         {dac, volumeOf(1), std::uint32_t{1}, kAudioHardwareBadPropertySizeError},
         {dac, volumeOf(3), 0.5F, kAudioHardwareUnknownPropertyError},
+        {dac, mute, 1.0F, kAudioHardwareBadPropertySizeError},
+        {microphone, mute, std::uint32_t{1}, kAudioHardwareUnknownPropertyError},
         {microphone, volumeOf(0), 0.5F, kAudioHardwareUnknownPropertyError},
         {dac, globalAddress(kAudioObjectPropertyName), std::string("x"),
          kAudioHardwareIllegalOperationError},
@@ -143,6 +150,7 @@ TEST_P(AudioHardwareConformance, WritesAnswerWithTheContractsStatuses) {
         bool settable;
     } settables[] = {
         {dac, volumeOf(0), true},
+        {dac, mute, true},
         {kAudioObjectSystemObject, kAudioHardwareDefaultOutputDeviceAddress, true},
         {dac, globalAddress(kAudioObjectPropertyName), false},
         {kAudioObjectSystemObject, kAudioHardwareDevicesAddress, false},

@@ -4,6 +4,7 @@
 #include "SoundServer/SoundServerFixture.h"
 #include "State/AppState.h"
 #include "State/LeftoverMix.h"
+#include "Support/ToneCheck.h"
 
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,47 @@ TEST_P(StateOnServer, AMixUnloadedElsewhereEndsSharing) {
     runUntil([] { return false; }, 300ms);
     EXPECT_FALSE(state->busy());
     EXPECT_THAT(modules(), Not(HasSubstr("module-combine-sink")));
+}
+
+TEST_P(StateOnServer, VolumesFollowTheServerAndTheMixVolumeScalesWhatEveryMemberPlays) {
+    share();
+    const auto near = [](const std::optional<DeviceVolume>& volume, float expected, bool muted) {
+        return volume && std::fabs(volume->volume - expected) < 0.01F && volume->muted == muted;
+    };
+    const auto live = [&](const std::string& uid) {
+        const auto found = state->liveVolumes().find(uid);
+        return found == state->liveVolumes().end() ? std::nullopt
+                                                   : std::optional<DeviceVolume>(found->second);
+    };
+    // Another mixer: a member's volume and mute, and the mix's own volume.
+    server->pactl({"set-sink-volume", headphones, "40%"});
+    server->pactl({"set-sink-mute", usbDAC, "1"});
+    ASSERT_TRUE(runUntil([&] { return near(live(headphones), 0.4F, false); }));
+    ASSERT_TRUE(runUntil([&] { return near(live(usbDAC), 1.0F, true); }));
+    EXPECT_NEAR(state->deviceVolumes().at(headphones), 0.4F, 0.01F);
+    server->pactl({"set-sink-mute", usbDAC, "0"});
+    const auto mixName = *manager->stringProperty(state->aggregate()->multiOutputDeviceID,
+                                                  kAudioDevicePropertyDeviceUID);
+    server->pactl({"set-sink-volume", mixName, "50%"});
+    ASSERT_TRUE(runUntil([&] { return near(state->mixVolume(), 0.5F, false); }));
+
+    // The program's mix volume: every member plays softer by the same factor.
+    state->setVolume(headphones, 1.0F);
+    state->setMixVolume(1.0F);
+    ASSERT_TRUE(runUntil([&] {
+        return near(state->mixVolume(), 1.0F, false) && near(live(headphones), 1.0F, false) &&
+               near(live(usbDAC), 1.0F, false);
+    }));
+    const auto full = loudnessOfTone(*server, {usbDAC, headphones});
+    state->setMixVolume(0.5F);
+    ASSERT_TRUE(runUntil([&] { return near(state->mixVolume(), 0.5F, false); }));
+    const auto half = loudnessOfTone(*server, {usbDAC, headphones});
+    for (const auto* member : {usbDAC, headphones}) {
+        SCOPED_TRACE(member);
+        ASSERT_GT(full.at(member), 0.1);
+        // The server's volume curve is cubic: half the slider is an eighth of the amplitude.
+        EXPECT_NEAR(half.at(member) / full.at(member), 0.125, 0.04);
+    }
 }
 
 TEST_P(StateOnServer, QuitDuringTheWaitOfAFuseLeavesNoSinkBehind) {

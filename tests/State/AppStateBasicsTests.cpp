@@ -36,7 +36,8 @@ TEST_F(AppStateBasics, FirstStartWithEmptyDefaults) {
     EXPECT_EQ(appState.errorMessage(), std::nullopt);
     EXPECT_THAT(uidsOf(appState.devices()), ElementsAre("speakers", "dac"));
     EXPECT_EQ(appState.defaultDeviceUID(), "speakers");
-    EXPECT_EQ(hardware.listenerCount(), 2U); // the device list and the default output
+    // The device list, the default output and each output's volume.
+    EXPECT_EQ(hardware.listenerCount(), 4U);
     EXPECT_THAT(notifier.authorizationRequests, ElementsAre(6U));
     // Construction reads the settings and writes none of them, nor any volume.
     EXPECT_EQ(defaults.writeCount(), 0U);
@@ -193,7 +194,7 @@ TEST_F(AppStateBasics, TheListenerRefreshesOncePerReportAndPrunesTheSelection) {
 TEST_F(AppStateBasics, TeardownRemovesTheListenersWhichNeverKeepTheStateAlive) {
     addOutput("a", "A");
     makeState();
-    ASSERT_EQ(hardware.listenerCount(), 2U);
+    ASSERT_EQ(hardware.listenerCount(), 3U);
 
     // A report already handed on when the state goes must find nothing to refresh.
     hardware.reportDeviceListChange();

@@ -42,6 +42,10 @@ class AppStateTest : public SimulatedHardwareTest {
             return "soundServerReachable";
         case Field::syncOffsets:
             return "syncOffsets";
+        case Field::liveVolumes:
+            return "liveVolumes";
+        case Field::mixVolume:
+            return "mixVolume";
         }
         return "?";
     }

@@ -53,7 +53,9 @@ TEST_F(FuseAndReset, FuseStepByStep) {
     EXPECT_EQ(appState.defaultDeviceUID(), hardware.device(multiOutput)->uid);
     EXPECT_FALSE(appState.busy());
     EXPECT_EQ(stateChangedPosts, 1);
-    EXPECT_THAT(journal, ElementsAre("aggregate", "defaultDeviceUID", "posted", "busy"));
+    // The stored volumes applied are read back as the outputs' volumes.
+    EXPECT_THAT(journal,
+                ElementsAre("aggregate", "defaultDeviceUID", "posted", "busy", "liveVolumes"));
     // Every stored volume of a listed device is applied, members or not.
     const auto changes = audioChanges();
     EXPECT_THAT(std::vector(changes.begin() + 2, changes.end()),

@@ -96,6 +96,9 @@ OSStatus PulseAudioHardware::setPropertyData(AudioObjectID object,
     if (object == kAudioObjectSystemObject) {
         return setDefaultOutput(*server, value);
     }
+    if (address.mSelector == kAudioDevicePropertyMute) {
+        return setMute(*server->device(object), value);
+    }
     return setVolume(*server->device(object), address.mElement, value);
 }
 
@@ -140,7 +143,33 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
     if (levels == device.volume) {
         return noErr; // already so: element 0 set every channel a moment ago
     }
-    // Nobody waits for a volume: reads show it at once, and a refusal brings the server's back.
+    return connection_->send(
+        [index = device.index, volume = channelVolume(levels)](pa_context* context,
+                                                               void* userdata) {
+            return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
+                                                       userdata);
+        },
+        volumeWriteReply(device), [&] { mirror_->mergeVolume(device.id, levels); });
+}
+
+OSStatus PulseAudioHardware::setMute(const CachedDevice& device, const AudioPropertyValue& value) {
+    const auto* flag = std::get_if<std::uint32_t>(&value);
+    if (flag == nullptr) {
+        return kAudioHardwareBadPropertySizeError;
+    }
+    const bool muted = *flag != 0;
+    if (muted == device.muted) {
+        return noErr;
+    }
+    return connection_->send(
+        [index = device.index, muted](pa_context* context, void* userdata) {
+            return pa_context_set_sink_mute_by_index(context, index, muted ? 1 : 0,
+                                                     replyWithSuccess, userdata);
+        },
+        volumeWriteReply(device), [&] { mirror_->mergeMute(device.id, muted); });
+}
+
+std::shared_ptr<CallReply> PulseAudioHardware::volumeWriteReply(const CachedDevice& device) const {
     const auto reply = std::make_shared<CallReply>();
     reply->merge = [mirror = mirror_.get(), id = device.id,
                     index = device.index](pa_context* context, CallReply&) {
@@ -150,13 +179,7 @@ OSStatus PulseAudioHardware::setVolume(const CachedDevice& device,
                         index = device.index](pa_context* context) {
         mirror->volumeWriteAnswered(context, id, index, true);
     };
-    return connection_->send(
-        [index = device.index, volume = channelVolume(levels)](pa_context* context,
-                                                               void* userdata) {
-            return pa_context_set_sink_volume_by_index(context, index, &volume, replyWithSuccess,
-                                                       userdata);
-        },
-        reply, [&] { mirror_->mergeVolume(device.id, levels); });
+    return reply;
 }
 
 OSStatus PulseAudioHardware::addPropertyListenerBlock(AudioObjectID object,

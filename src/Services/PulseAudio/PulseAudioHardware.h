@@ -82,6 +82,10 @@ class PulseAudioHardware final : public AudioHardware {
     OSStatus setDefaultOutput(const SoundServerSnapshot& server, const AudioPropertyValue& value);
     OSStatus setVolume(const CachedDevice& device, AudioObjectPropertyElement element,
                        const AudioPropertyValue& value);
+    OSStatus setMute(const CachedDevice& device, const AudioPropertyValue& value);
+    // Nobody waits for a volume or a mute: reads show it at once, and a refusal brings the
+    // server's back.
+    std::shared_ptr<CallReply> volumeWriteReply(const CachedDevice& device) const;
     // The sink that the module made, merged into the mirror; none when it cannot be found.
     std::optional<AudioObjectID> findSinkOfModule(std::uint32_t module,
                                                   const std::string& expectedName);

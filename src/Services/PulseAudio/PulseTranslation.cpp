@@ -24,6 +24,7 @@ CachedDevice cachedDeviceOf(const Info& info, bool isSink) {
     device.activePort = port;
     device.rate = info.sample_spec.rate;
     device.volume.assign(info.volume.values, info.volume.values + info.volume.channels);
+    device.muted = info.mute != 0;
     device.latencyUsec = info.latency;
     device.ownerModule = info.owner_module;
     device.card = info.card;

@@ -28,6 +28,11 @@ void ServerMirror::mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volu
     publish();
 }
 
+void ServerMirror::mergeMute(AudioObjectID id, bool muted) {
+    cache_.mergeMute(id, muted);
+    publish();
+}
+
 void ServerMirror::mergeDefaultSink(std::string name) {
     if (cache_.setDefaultSinkName(std::move(name))) {
         publish();

@@ -28,6 +28,7 @@ class ServerMirror final : public ServerConnection::Listener {
     // Server thread, from the answers to the program's own writes.
     AudioObjectID mergeCreated(CachedDevice sink);
     void mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume);
+    void mergeMute(AudioObjectID id, bool muted);
     // The server answered one volume write; a refused one makes the sink be asked again.
     void volumeWriteAnswered(pa_context* context, AudioObjectID id, std::uint32_t sinkIndex,
                              bool refused);

@@ -22,6 +22,9 @@ void addDemoDevices(SimulatedAudioHardware& hardware) {
 
     auto& mix = hardware.aggregateTemplate();
     mix.latency = 32;
+    // The mix has a volume of its own, as the sound server's combined sink has.
+    mix.volumes = SimulatedDevice{}.volumes;
+    mix.muted = false;
     mix.safetyOffset = 16;
     mix.bufferFrameSizeRange = AudioValueRange{256, 4096};
 }

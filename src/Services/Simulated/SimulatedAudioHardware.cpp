@@ -84,6 +84,7 @@ SimulatedAudioHardware::Device SimulatedAudioHardware::inputOnlyDevice(std::stri
     device.outputStreams = 0;
     device.inputStreams = 1;
     device.volumes.clear();
+    device.muted.reset();
     return device;
 }
 

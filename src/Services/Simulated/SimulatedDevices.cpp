@@ -26,6 +26,7 @@ SimulatedDevice SimulatedDevices::defaultAggregateTemplate() {
     SimulatedDevice device;
     device.transport = kAudioDeviceTransportTypeAggregate;
     device.volumes.clear();
+    device.muted.reset();
     device.bufferFrameSizeRange = AudioValueRange{14, 4096};
     return device;
 }
@@ -188,6 +189,12 @@ OSStatus SimulatedDevices::readEntry(const Entry& entry, AudioObjectID id,
     case kAudioDevicePropertySafetyOffset:
         outValue = std::uint32_t{device.safetyOffset};
         return noErr;
+    case kAudioDevicePropertyMute:
+        if (!device.muted) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = std::uint32_t{*device.muted ? 1U : 0U};
+        return noErr;
     default: { // the volume scalar: the address rules let nothing else through
         const auto element = device.volumes.find(address.mElement);
         if (element == device.volumes.end()) {
@@ -205,9 +212,11 @@ OSStatus SimulatedDevices::settable(AudioObjectID object, const AudioObjectPrope
     if (const auto status = read(object, address, ignored); status != noErr) {
         return status;
     }
-    if (address.mSelector == kAudioDevicePropertyVolumeScalar) {
+    if (address.mSelector == kAudioDevicePropertyVolumeScalar ||
+        address.mSelector == kAudioDevicePropertyMute) {
         const auto& volumes = entry(object)->device.volumes;
-        const auto element = volumes.find(address.mElement);
+        const auto element =
+            volumes.find(address.mSelector == kAudioDevicePropertyMute ? 0U : address.mElement);
         outSettable = element != volumes.end() && element->second.settable;
     } else {
         outSettable = address == kAudioHardwareDefaultOutputDeviceAddress ||
@@ -241,11 +250,11 @@ OSStatus SimulatedDevices::write(AudioObjectID object, const AudioObjectProperty
         return noErr;
     }
     OSStatus status = noErr;
-    edit(object, [&](Entry& found) { status = writeVolumeOrBuffer(found.device, address, value); });
+    edit(object, [&](Entry& found) { status = writeDeviceProperty(found.device, address, value); });
     return status;
 }
 
-OSStatus SimulatedDevices::writeVolumeOrBuffer(SimulatedDevice& device,
+OSStatus SimulatedDevices::writeDeviceProperty(SimulatedDevice& device,
                                                const AudioObjectPropertyAddress& address,
                                                const AudioPropertyValue& value) {
     if (address.mSelector == kAudioDevicePropertyBufferFrameSize) {
@@ -258,6 +267,14 @@ OSStatus SimulatedDevices::writeVolumeOrBuffer(SimulatedDevice& device,
             return kAudioHardwareIllegalOperationError;
         }
         device.bufferFrameSize = *frames;
+        return noErr;
+    }
+    if (address.mSelector == kAudioDevicePropertyMute) {
+        const auto* flag = std::get_if<std::uint32_t>(&value);
+        if (flag == nullptr) {
+            return kAudioHardwareBadPropertySizeError;
+        }
+        device.muted = *flag != 0;
         return noErr;
     }
     float scalar = 0;

@@ -27,6 +27,8 @@ struct SimulatedDevice {
     std::uint32_t inputStreams = 0;
     // Keyed by element: 0 is the main element, n the n-th channel.
     std::map<AudioObjectPropertyElement, VolumeElement> volumes = {{0, {}}, {1, {}}, {2, {}}};
+    // None for a device without a mute switch; settable with the main volume.
+    std::optional<bool> muted = false;
     std::uint32_t latency = 0;
     std::uint32_t safetyOffset = 0;
     std::uint32_t bufferFrameSize = 512;
@@ -81,7 +83,7 @@ class SimulatedDevices {
     // Null for an unknown device, and for every device while the server is out of reach.
     const Entry* entry(AudioObjectID id) const;
     void chooseDefaultOutput();
-    OSStatus writeVolumeOrBuffer(SimulatedDevice& device, const AudioObjectPropertyAddress& address,
+    OSStatus writeDeviceProperty(SimulatedDevice& device, const AudioObjectPropertyAddress& address,
                                  const AudioPropertyValue& value);
     // Applies `apply` to the entry and tells the listeners what it changed.
     void edit(AudioObjectID id, const std::function<void(Entry&)>& apply);

@@ -19,8 +19,10 @@ constexpr AudioObjectID streamOfPlayer = 0x0800'0000;
 const AudioObjectPropertyAddress playerVolumeAddress =
     outputAddress(kAudioDevicePropertyVolumeScalar, 0);
 
+const AudioObjectPropertyAddress playerMuteAddress = outputAddress(kAudioDevicePropertyMute, 0);
+
 bool isPlayerVolume(const AudioObjectPropertyAddress& address) {
-    return address == playerVolumeAddress;
+    return address == playerVolumeAddress || address == playerMuteAddress;
 }
 
 SnapcastControl::Done saidWhenFailed(std::string what) {
@@ -93,6 +95,9 @@ void OtherRoomsHardware::followControl() {
         }
         if (before->volumePercent != now.volumePercent) {
             listeners_.notify(id, playerVolumeAddress);
+        }
+        if (before->muted != now.muted) {
+            listeners_.notify(id, playerMuteAddress);
         }
     }
     if (listChanged) {
@@ -191,8 +196,14 @@ OSStatus OtherRoomsHardware::readPlayer(const SnapcastClient& client, AudioObjec
         }
         break;
     case kAudioDevicePropertyVolumeScalar:
-        if (isPlayerVolume(address)) {
+        if (address == playerVolumeAddress) {
             outValue = static_cast<float>(client.volumePercent) / 100.0F;
+            return noErr;
+        }
+        break;
+    case kAudioDevicePropertyMute:
+        if (address == playerMuteAddress) {
+            outValue = std::uint32_t{client.muted ? 1U : 0U};
             return noErr;
         }
         break;
@@ -221,20 +232,32 @@ OSStatus OtherRoomsHardware::setPropertyData(AudioObjectID object,
                    ? kAudioHardwareIllegalOperationError
                    : kAudioHardwareUnknownPropertyError;
     }
-    float scalar = 0;
-    if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
-        return status;
+    auto percent = client->volumePercent;
+    auto muted = client->muted;
+    if (address == playerMuteAddress) {
+        const auto* flag = std::get_if<std::uint32_t>(&value);
+        if (flag == nullptr) {
+            return kAudioHardwareBadPropertySizeError;
+        }
+        muted = *flag != 0;
+    } else {
+        float scalar = 0;
+        if (const auto status = volumeScalarFrom(value, scalar); status != noErr) {
+            return status;
+        }
+        percent = static_cast<int>(std::lround(scalar * 100.0F));
     }
-    const auto percent = static_cast<int>(std::lround(scalar * 100.0F));
-    if (percent == client->volumePercent) {
+    if (percent == client->volumePercent && muted == client->muted) {
         return noErr;
     }
     const auto clientID = client->id;
-    control_.setVolume(clientID, percent, client->muted,
+    control_.setVolume(clientID, percent, muted,
                        saidWhenFailed("the volume of " + client->name() + " was not set"));
     // Shown at once; the server's answer, or its silence, sets it right.
-    seen_.client(clientID)->volumePercent = percent;
-    listeners_.notify(object, playerVolumeAddress);
+    auto* seen = seen_.client(clientID);
+    seen->volumePercent = percent;
+    seen->muted = muted;
+    listeners_.notify(object, address);
     return noErr;
 }
 

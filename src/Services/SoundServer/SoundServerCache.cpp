@@ -26,7 +26,8 @@ bool SoundServerCache::upsert(CachedDevice device) {
         }
     }
     if (const auto pending = pendingVolumes_.find(device.id); pending != pendingVolumes_.end()) {
-        device.volume = pending->second.levels;
+        device.volume = pending->second.levels.value_or(device.volume);
+        device.muted = pending->second.muted.value_or(device.muted);
     }
     live_.insert_or_assign(key, std::move(device));
     return isNew;
@@ -75,6 +76,15 @@ void SoundServerCache::mergeVolume(AudioObjectID id, std::vector<std::uint32_t> 
         device->volume = volume;
         auto& pending = pendingVolumes_[id];
         pending.levels = std::move(volume);
+        ++pending.unanswered;
+    }
+}
+
+void SoundServerCache::mergeMute(AudioObjectID id, bool muted) {
+    if (auto* device = live(id)) {
+        device->muted = muted;
+        auto& pending = pendingVolumes_[id];
+        pending.muted = muted;
         ++pending.unanswered;
     }
 }

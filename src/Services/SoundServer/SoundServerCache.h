@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -35,10 +36,11 @@ class SoundServerCache {
     // in the meantime stays removed.
     // A sink the program made, as the server described it; gives its ID.
     AudioObjectID mergeCreated(CachedDevice device);
-    // The per-channel volume the program is writing to a device that is still there. Until
-    // every such write is answered, what the subscription reports for that device keeps these
-    // levels: the server answers in order, so a report before the answer predates the write.
+    // The per-channel volume, or the mute, the program is writing to a device that is still
+    // there. Until every such write is answered, what the subscription reports for that device
+    // keeps these: the server answers in order, so a report before the answer predates the write.
     void mergeVolume(AudioObjectID id, std::vector<std::uint32_t> volume);
+    void mergeMute(AudioObjectID id, bool muted);
     void volumeWriteAnswered(AudioObjectID id);
     // A device the program destroyed, if it is still the one under that ID.
     void mergeDestroyed(AudioObjectID id);
@@ -58,7 +60,8 @@ class SoundServerCache {
     CachedDevice* live(AudioObjectID id);
 
     struct PendingVolume {
-        std::vector<std::uint32_t> levels;
+        std::optional<std::vector<std::uint32_t>> levels;
+        std::optional<bool> muted;
         int unanswered = 0;
     };
 

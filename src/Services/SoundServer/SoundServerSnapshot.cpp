@@ -88,6 +88,12 @@ OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectProper
         outValue = static_cast<float>(level) / static_cast<float>(soundServerVolumeNorm);
         return noErr;
     }
+    case kAudioDevicePropertyMute:
+        if (!cached->isSink) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = std::uint32_t{cached->muted ? 1U : 0U};
+        return noErr;
     case kAudioDevicePropertyLatency:
         outValue = framesOf(static_cast<double>(cached->latencyUsec) + cached->syncDelayMs * 1e3,
                             cached->rate);
@@ -108,7 +114,8 @@ OSStatus SoundServerSnapshot::settable(AudioObjectID object,
     const auto status = read(object, address, ignored);
     if (status == noErr) {
         outSettable = address.mSelector == kAudioHardwarePropertyDefaultOutputDevice ||
-                      address.mSelector == kAudioDevicePropertyVolumeScalar;
+                      address.mSelector == kAudioDevicePropertyVolumeScalar ||
+                      address.mSelector == kAudioDevicePropertyMute;
     }
     return status;
 }

@@ -27,6 +27,7 @@ struct CachedDevice {
     std::uint32_t rate = 0;
     // Per channel, in the server's units (0x10000 is 100 %).
     std::vector<std::uint32_t> volume;
+    bool muted = false;
     std::uint64_t latencyUsec = 0;
     std::uint32_t ownerModule = 0;
     std::uint32_t card = 0;
@@ -65,7 +66,8 @@ struct SoundServerSnapshot {
     // each device's name, UID, transport, rate, streams, volumes and latency terms.
     OSStatus read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                   AudioPropertyValue& outValue) const;
-    // The default output and sink volumes can be set; every other property that exists cannot.
+    // The default output and sink volumes and mutes can be set; every other property that exists
+    // cannot.
     OSStatus settable(AudioObjectID object, const AudioObjectPropertyAddress& address,
                       bool& outSettable) const;
 };
