@@ -77,14 +77,24 @@ CommandLine::CommandLine()
       undoMeasureSync_(
           QStringLiteral("undo-measure-sync"),
           commandLineText(translated("CommandLine",
-                                     "Give back the offsets from before the last measurement."))) {
+                                     "Give back the offsets from before the last measurement."))),
+      volume_(QStringLiteral("volume"),
+              commandLineText(translated(
+                  "CommandLine", "Set the volume of the running Echomesh's mix, in percent (0 to "
+                                 "100): every output of the mix plays louder or softer alike.")),
+              QStringLiteral("PERCENT")),
+      mix_(QStringLiteral("mix"),
+           commandLineText(translated(
+               "CommandLine", "Share the mix saved under this name in the running Echomesh; waits "
+                              "until it plays.")),
+           QStringLiteral("NAME")) {
     parser_.setApplicationDescription(commandLineText(translated(
         "CommandLine",
         "Plays the system's sound on two or more outputs at once. Tick the outputs in the panel "
         "of its tray icon and switch \"Share Audio\" on; Control+Alt+D switches sharing on and "
         "off.")));
     parser_.addOptions({help_, version_, demo_, toggle_, share_, show_, status_, json_, offset_,
-                        measureSync_, input_, undoMeasureSync_});
+                        measureSync_, input_, undoMeasureSync_, volume_, mix_});
     parser_.addPositionalArgument(
         QStringLiteral("MS"),
         commandLineText(translated("CommandLine", "With --offset: the offset in milliseconds.")),
@@ -130,15 +140,16 @@ std::optional<int> CommandLine::sendRequest(int argc, char** argv, Translation& 
     const int requests = int(parser_.isSet(toggle_)) + int(parser_.isSet(share_)) +
                          int(parser_.isSet(show_)) + int(parser_.isSet(status_)) +
                          int(parser_.isSet(offset_)) + int(parser_.isSet(measureSync_)) +
-                         int(parser_.isSet(undoMeasureSync_));
+                         int(parser_.isSet(undoMeasureSync_)) + int(parser_.isSet(volume_)) +
+                         int(parser_.isSet(mix_));
     if (requests > 1 ||
         (parser_.isSet(json_) && !parser_.isSet(status_) && !parser_.isSet(measureSync_)) ||
         (parser_.isSet(input_) && !parser_.isSet(measureSync_))) {
-        printError(commandLineText(translated(
-            "CommandLine",
-            "give one of --toggle, --share, --show, --status, --offset, --measure-sync and "
-            "--undo-measure-sync (--json only with --status or --measure-sync, --input only with "
-            "--measure-sync).")));
+        printError(commandLineText(
+            translated("CommandLine",
+                       "give one of --toggle, --share, --show, --status, --offset, --measure-sync, "
+                       "--undo-measure-sync, --volume and --mix (--json only with --status or "
+                       "--measure-sync, --input only with --measure-sync).")));
         return 2;
     }
     // "--offset UID -1" reads to the parser as an option "-1": say what an offset is.
@@ -187,6 +198,22 @@ std::optional<int> CommandLine::sendRequest(int argc, char** argv, Translation& 
         request.json = parser_.isSet(json_);
     } else if (parser_.isSet(undoMeasureSync_)) {
         request.kind = ControlRequest::Kind::undoMeasure;
+    } else if (parser_.isSet(volume_)) {
+        bool number = false;
+        auto text = parser_.value(volume_).trimmed();
+        if (text.endsWith(QLatin1Char('%'))) {
+            text.chop(1);
+        }
+        request.percent = text.toUInt(&number);
+        if (!number || request.percent > 100) {
+            printError(
+                commandLineText(translated("RemoteControl", RemoteControl::volumeRangeText)));
+            return 2;
+        }
+        request.kind = ControlRequest::Kind::volume;
+    } else if (parser_.isSet(mix_)) {
+        request.kind = ControlRequest::Kind::mix;
+        request.mixName = parser_.value(mix_);
     } else if (parser_.isSet(offset_)) {
         bool number = false;
         const auto milliseconds = parser_.positionalArguments().front().toUInt(&number);

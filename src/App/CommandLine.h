@@ -43,6 +43,8 @@ class CommandLine {
     QCommandLineOption measureSync_;
     QCommandLineOption input_;
     QCommandLineOption undoMeasureSync_;
+    QCommandLineOption volume_;
+    QCommandLineOption mix_;
 };
 
 // Says a mistake or a failure on the terminal, as the program's own line.

@@ -1,5 +1,6 @@
 #include "Runtime/DefaultsStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -125,6 +126,28 @@ DefaultsStore::integerDictionary(std::string_view key, std::int64_t lowest,
 
 void DefaultsStore::setBool(std::string_view key, bool flag) {
     setValue(key, flag);
+}
+
+std::optional<DefaultsRecords>
+DefaultsStore::records(std::string_view key,
+                       const std::function<bool(const DefaultsDictionary&)>& isValid) const {
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    // A table with no rows is stored as an empty list.
+    if (const auto* array = std::get_if<DefaultsArray>(&*stored); array && array->empty()) {
+        return DefaultsRecords{};
+    }
+    const auto* table = std::get_if<DefaultsRecords>(&*stored);
+    if (table == nullptr || !std::all_of(table->begin(), table->end(), isValid)) {
+        return unreadable<DefaultsRecords>(key);
+    }
+    return *table;
+}
+
+void DefaultsStore::setRecords(std::string_view key, DefaultsRecords table) {
+    setValue(key, std::move(table));
 }
 
 void DefaultsStore::setFloat(std::string_view key, float number) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,14 +19,17 @@ inline constexpr std::string_view deviceVolumes = "deviceVolumes";
 inline constexpr std::string_view welcomeShown = "welcomeShown";
 inline constexpr std::string_view syncOffsets = "syncOffsets";
 inline constexpr std::string_view mixVolume = "mixVolume";
+inline constexpr std::string_view savedMixes = "savedMixes";
 } // namespace DefaultsKeys
 
-// What a stored setting can hold: a scalar, a list of scalars, or a dictionary of scalars.
+// What a stored setting can hold: a scalar, a list of scalars, a dictionary of scalars, or a
+// list of such dictionaries (a table, one record a row).
 using DefaultsScalar = std::variant<bool, std::int64_t, double, std::string>;
 using DefaultsArray = std::vector<DefaultsScalar>;
 using DefaultsDictionary = std::map<std::string, DefaultsScalar, std::less<>>;
-using DefaultsValue =
-    std::variant<bool, std::int64_t, double, std::string, DefaultsArray, DefaultsDictionary>;
+using DefaultsRecords = std::vector<DefaultsDictionary>;
+using DefaultsValue = std::variant<bool, std::int64_t, double, std::string, DefaultsArray,
+                                   DefaultsDictionary, DefaultsRecords>;
 
 // The user's stored settings. The typed reads answer "absent or of the wrong type" with none,
 // so that a malformed setting never half-loads; a setting they cannot use is handed to
@@ -50,11 +54,16 @@ class DefaultsStore {
     // None unless every value is a whole number from `lowest` to `highest`.
     std::optional<std::map<std::string, std::int64_t>>
     integerDictionary(std::string_view key, std::int64_t lowest, std::int64_t highest) const;
+    // None unless it is a list of records (an empty list included) that `isValid` each takes.
+    std::optional<DefaultsRecords>
+    records(std::string_view key,
+            const std::function<bool(const DefaultsDictionary&)>& isValid) const;
 
     void setBool(std::string_view key, bool value);
     void setFloat(std::string_view key, float value);
     void setStringArray(std::string_view key, const std::vector<std::string>& strings);
     void setFloatDictionary(std::string_view key, const std::map<std::string, float>& floats);
+    void setRecords(std::string_view key, DefaultsRecords records);
     template <typename Integer>
     void setIntegerDictionary(std::string_view key, const std::map<std::string, Integer>& numbers) {
         DefaultsDictionary dictionary;

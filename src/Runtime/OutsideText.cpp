@@ -123,4 +123,17 @@ std::string isolatedLine(std::string_view text) {
     return "\u2068" + displayLine(text) + "\u2069";
 }
 
+std::optional<std::size_t> plainLineLength(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++characters) {
+        char32_t codePoint = 0;
+        const auto length = decode(text, at, codePoint);
+        if (length == 0 || mustEscape(codePoint)) {
+            return std::nullopt;
+        }
+        at += length;
+    }
+    return characters;
+}
+
 } // namespace echomesh

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,9 @@ std::string displayLine(std::string_view text);
 // `displayLine(text)` isolated for bidirectional text (FSI … PDI), for a name inside a sentence:
 // a right-to-left name leaves the sentence's own order alone.
 std::string isolatedLine(std::string_view text);
+
+// How many characters `text` has when it is one plain line as it stands: valid UTF-8 without
+// control characters, line or paragraph separators or bidirectional controls; none otherwise.
+std::optional<std::size_t> plainLineLength(std::string_view text);
 
 } // namespace echomesh

@@ -211,7 +211,9 @@ std::optional<DeviceVolume> AudioDeviceManager::deviceVolume(AudioObjectID devic
         return std::nullopt;
     }
     const auto muted = read<std::uint32_t>(device, outputAddress(kAudioDevicePropertyMute, 0));
-    return DeviceVolume{*volume, muted.value_or(0) != 0};
+    // The server keeps volumes in steps of 1/65536: 70 % comes back as 69.9997 %, which would
+    // show as 69 %.
+    return DeviceVolume{std::round(*volume * 10000.0F) / 10000.0F, muted.value_or(0) != 0};
 }
 
 void AudioDeviceManager::setDeviceMute(AudioObjectID device, bool muted) const {

@@ -51,6 +51,42 @@ void RemoteControl::setSyncOffset(const std::string& uid, std::int64_t milliseco
     }
 }
 
+void RemoteControl::setMixVolume(std::int64_t percent, Completion done) {
+    if (percent < 0 || percent > 100) {
+        done(translated("RemoteControl", volumeRangeText));
+    } else if (!state_.aggregate()) {
+        done(translated("RemoteControl", noMixText));
+    } else {
+        state_.setMixVolume(static_cast<float>(percent) / 100.0F);
+        done(std::nullopt);
+    }
+}
+
+void RemoteControl::playMix(const std::string& name, Completion done) {
+    if (state_.busy()) {
+        done(busyRefusal());
+        return;
+    }
+    if (!state_.soundServerReachable()) {
+        done(translated("RemoteControl", unreachableText));
+        return;
+    }
+    state_.playMix(name);
+    if (state_.busy()) {
+        pendingMixes_.push_back({name, std::move(done)});
+    } else {
+        done(mixOutcome(name));
+    }
+}
+
+std::optional<std::string> RemoteControl::mixOutcome(const std::string& name) const {
+    if (const auto* playing = state_.playingNamedMix(); playing && playing->name == name) {
+        return std::nullopt;
+    }
+    return state_.errorMessage().value_or(
+        translated("RemoteControl", "Sharing could not be switched on."));
+}
+
 void RemoteControl::whenOffsetsApplied(Completion done) {
     if (const auto outcome = state_.busy() ? std::nullopt : offsetOutcome()) {
         done(*outcome); // refused at once, or nothing to make anew
@@ -138,6 +174,11 @@ void RemoteControl::stateChanged(AppState::Field field) {
             }
         }
     }
+    if (field == AppState::Field::busy && !state_.busy() && !pendingMixes_.empty()) {
+        for (auto& [name, done] : std::exchange(pendingMixes_, {})) {
+            done(mixOutcome(name));
+        }
+    }
     if (field == AppState::Field::busy && !state_.busy() && !pendingOffsets_.empty()) {
         if (const auto outcome = offsetOutcome()) {
             for (auto& done : std::exchange(pendingOffsets_, {})) {
@@ -184,6 +225,16 @@ RemoteControl::Status RemoteControl::status() const {
     }
     status.syncOffsets = state_.syncOffsets();
     status.pendingSyncOffsets = state_.pendingSyncOffsets();
+    if (const auto& volume = state_.mixVolume()) {
+        status.mixVolume = volume->volume;
+        status.mixMuted = volume->muted;
+    }
+    for (const auto& mix : state_.namedMixes()) {
+        status.namedMixes.push_back(mix.name);
+    }
+    if (const auto* playing = state_.playingNamedMix()) {
+        status.playingMix = playing->name;
+    }
     return status;
 }
 

@@ -43,6 +43,12 @@ class RemoteControl {
         // The offsets of mix members that the mix does not play with yet (0 for one taken
         // back).
         SyncOffsets pendingSyncOffsets;
+        // The mix's own volume (0...1) and mute, while there is a mix.
+        std::optional<float> mixVolume;
+        bool mixMuted = false;
+        // The saved mixes' names, and the one that plays (empty for none).
+        std::vector<std::string> namedMixes;
+        std::string playingMix;
 
         friend bool operator==(const Status&, const Status&) = default;
     };
@@ -67,6 +73,10 @@ class RemoteControl {
         "RemoteControl", "A sync offset is a whole number of milliseconds from 0 to 5000.");
     static constexpr const char* measuringText =
         ECHOMESH_TRANSLATABLE("RemoteControl", "A measurement is already under way.");
+    static constexpr const char* volumeRangeText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "A volume is a whole number of percent from 0 to 100.");
+    static constexpr const char* noMixText = ECHOMESH_TRANSLATABLE(
+        "RemoteControl", "Echomesh is not sharing: there is no mix to set the volume of.");
     static constexpr const char* nothingToUndoText = ECHOMESH_TRANSLATABLE(
         "RemoteControl", "No measurement has set offsets that could be given back.");
 
@@ -91,6 +101,10 @@ class RemoteControl {
     void cancelMeasurement() { measurement_.cancel(); }
     // Gives back the offsets from before the last measurement; done once the mix plays with them.
     void undoMeasurement(Completion done);
+    // The mix's own volume, in percent; done at once.
+    void setMixVolume(std::int64_t percent, Completion done);
+    // Shares the saved mix of that name; done once it plays.
+    void playMix(const std::string& name, Completion done);
     void showPanel() { delegate_.showPanel(); }
     void rescan() { state_.refresh(); }
 
@@ -113,6 +127,8 @@ class RemoteControl {
     void measurementChanged();
     // Reports `done` once the mix is made anew with the offsets as they are set, or at once.
     void whenOffsetsApplied(Completion done);
+    // Once the state is done: none when the saved mix plays, otherwise why not.
+    std::optional<std::string> mixOutcome(const std::string& name) const;
 
     AppState& state_;
     OffsetMeasurement& measurement_;
@@ -126,6 +142,11 @@ class RemoteControl {
     };
     std::vector<Pending> pending_;
     std::vector<Completion> pendingOffsets_;
+    struct PendingMix {
+        std::string name;
+        Completion done;
+    };
+    std::vector<PendingMix> pendingMixes_;
     std::function<void()> statusObserver_;
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "Views/MeasurementText.h"
+#include "Views/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -99,6 +100,21 @@ std::string jsonOffsets(const SyncOffsets& offsets) {
     return json + "}";
 }
 
+std::string jsonStrings(const std::vector<std::string>& strings) {
+    std::string json = "[";
+    for (const auto& text : strings) {
+        json += (json.size() == 1 ? "" : ", ") + jsonString(text);
+    }
+    return json + "]";
+}
+
+// The percentage the panel shows, as a number, or null.
+std::string jsonPercent(std::optional<float> volume) {
+    const auto number =
+        volume ? truncatedInteger(static_cast<double>(*volume * 100.0F)) : std::nullopt;
+    return number.value_or("null");
+}
+
 } // namespace
 
 std::string statusText(const RemoteControl::Status& status) {
@@ -111,13 +127,30 @@ std::string statusText(const RemoteControl::Status& status) {
     }
     text += "\n";
     if (status.sharing) {
+        if (!status.playingMix.empty()) {
+            text += filledIn(translated("StatusText", "Saved mix: %1"),
+                             {terminalSafe(status.playingMix)}) +
+                    "\n";
+        }
+        if (status.mixVolume) {
+            text +=
+                filledIn(translated("StatusText", "Volume: %1"), {percentText(*status.mixVolume)}) +
+                (status.mixMuted ? " " + translated("StatusText", "(muted)") : "") + "\n";
+        }
         text += translated("StatusText", "Mix:") + listed(status, status.mixMembers);
     }
     text += translated("StatusText", "Selected outputs:") + listed(status, status.selectedOutputs);
     if (const auto players = otherRoomPlayers(status); !players.empty()) {
         text += translated("StatusText", "Other rooms:") + listed(status, players);
     }
-    return text + offsetsText(status);
+    text += offsetsText(status);
+    if (!status.namedMixes.empty()) {
+        text += translated("StatusText", "Saved mixes:") + "\n";
+        for (const auto& name : status.namedMixes) {
+            text += "  " + terminalSafe(name) + "\n";
+        }
+    }
+    return text;
 }
 
 std::string statusJson(const RemoteControl::Status& status) {
@@ -127,7 +160,11 @@ std::string statusJson(const RemoteControl::Status& status) {
            ", \"mixMembers\": " + jsonOutputs(status, status.mixMembers) +
            ", \"otherRooms\": " + jsonOutputs(status, otherRoomPlayers(status)) +
            ", \"syncOffsetsMs\": " + jsonOffsets(status.syncOffsets) +
-           ", \"pendingSyncOffsetsMs\": " + jsonOffsets(status.pendingSyncOffsets) + "}\n";
+           ", \"pendingSyncOffsetsMs\": " + jsonOffsets(status.pendingSyncOffsets) +
+           ", \"volumePercent\": " + jsonPercent(status.mixVolume) +
+           ", \"muted\": " + (status.mixMuted ? "true" : "false") +
+           ", \"savedMixes\": " + jsonStrings(status.namedMixes) + ", \"playingMix\": " +
+           (status.playingMix.empty() ? "null" : jsonString(status.playingMix)) + "}\n";
 }
 
 std::string measurementText(const MeasurementReport& report) {

@@ -26,6 +26,10 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
         deviceVolumes_ = std::move(*volumes);
     }
+    if (const auto records =
+            services_.defaults.records(DefaultsKeys::savedMixes, isNamedMixRecord)) {
+        namedMixes_ = namedMixesFrom(*records);
+    }
     storedMixVolume_ = std::clamp(
         services_.defaults.floatValue(DefaultsKeys::mixVolume).value_or(1.0F), 0.0F, 1.0F);
     if (const auto offsets = services_.defaults.integerDictionary(DefaultsKeys::syncOffsets, 0,

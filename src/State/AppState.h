@@ -13,6 +13,7 @@
 #include "Services/AudioDeviceManager.h"
 #include "State/AggregateState.h"
 #include "State/DisconnectEvent.h"
+#include "State/NamedMix.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,7 @@ class AppState {
         syncOffsets,
         liveVolumes,
         mixVolume,
+        namedMixes,
     };
     using Observer = ObserverList<Field>::Observer;
     using ObserverToken = ObserverList<Field>::Token;
@@ -84,6 +86,19 @@ class AppState {
     static constexpr const char* offsetUnansweredDescription = ECHOMESH_TRANSLATABLE(
         "AppState", "The new offset is not in use yet: the sound server did not answer. "
                     "Echomesh asks again when it answers");
+    // Why a named mix could not be saved, renamed or shared.
+    static constexpr const char* mixNameInvalidText =
+        ECHOMESH_TRANSLATABLE("AppState", "A mix's name is one line of 1 to 40 characters.");
+    static constexpr const char* mixNameTakenText =
+        ECHOMESH_TRANSLATABLE("AppState", "There is a mix named \u201C%1\u201D already.");
+    static constexpr const char* tooFewToSaveText =
+        ECHOMESH_TRANSLATABLE("AppState", "Tick two or more outputs to save them as a mix.");
+    static constexpr const char* tooManyMixesText = ECHOMESH_TRANSLATABLE(
+        "AppState", "Echomesh keeps up to 30 mixes; delete one to save another.");
+    static constexpr const char* unknownMixText =
+        ECHOMESH_TRANSLATABLE("AppState", "There is no mix named \u201C%1\u201D.");
+    static constexpr const char* mixNotConnectedText = ECHOMESH_TRANSLATABLE(
+        "AppState", "Fewer than two outputs of \u201C%1\u201D are connected.");
     static constexpr const char* offsetFailedDescription = ECHOMESH_TRANSLATABLE(
         "AppState", "The mix could not be made again with the new offset (%1); it plays on "
                     "without it");
@@ -119,6 +134,10 @@ class AppState {
     // How late each output sounds compared with the others, by device UID; kept in the
     // settings, and given to every mix made.
     const SyncOffsets& syncOffsets() const { return syncOffsets_; }
+    // The mixes the user saved, in the order they were first saved.
+    const std::vector<NamedMix>& namedMixes() const { return namedMixes_; }
+    // The saved mix that plays now: the one whose connected outputs are the mix's members.
+    const NamedMix* playingNamedMix() const;
     // The offsets of these members that are not 0.
     SyncOffsets syncOffsetsOf(const std::vector<std::string>& memberUIDs) const;
     // The offsets the mix does not play with yet, by member UID (0 for one taken back): set
@@ -167,6 +186,16 @@ class AppState {
     // Makes the mix again where its members' offsets are no longer those it was made with.
     Task applySyncOffsets();
 
+    // Saves the ticked outputs with their stored volumes and offsets under the name (trimmed),
+    // replacing a mix of that name. Gives why it did not, in words.
+    std::optional<std::string> saveMix(std::string_view name);
+    std::optional<std::string> renameMix(const std::string& name, std::string_view newName);
+    void deleteMix(const std::string& name);
+    // Ticks the saved mix's connected outputs, gives them its volumes and offsets, and shares
+    // them: a mix that plays on other outputs is replaced, the new one taking over before the
+    // old one goes. Why it cannot goes to `errorMessage`.
+    Task playMix(std::string name);
+
     // At quit, synchronously: gives the default output back and destroys the mix, and any
     // multi-output device an operation made but did not record.
     void handleTermination();
@@ -178,6 +207,9 @@ class AppState {
 
   private:
     void persistSelection();
+    void storeNamedMixes(std::vector<NamedMix> mixes);
+    // Makes a mix of `memberUIDs` that replaces the one that plays; busy already.
+    Task switchMix(std::vector<std::string> memberUIDs);
     // Listens to the volumes of the listed outputs and the mix, and reads them afresh.
     void followVolumes();
     void readVolumes();
@@ -223,6 +255,8 @@ class AppState {
                                 const std::string& masterUID, const SyncOffsets& offsets,
                                 const std::string& previousDefaultUID, bool heldDefault,
                                 std::optional<AudioObjectID>& madeDefault);
+    // A new mix, made the default output, replaces `old`, which goes.
+    void takeOverMix(const AggregateState& old, AggregateState made);
     // Once nothing else runs: applies offsets that changed while the mix was being made.
     void applySyncOffsetsWhenFree();
     // Once the server answers again: asks again for offsets it did not answer.
@@ -269,6 +303,7 @@ class AppState {
     float storedMixVolume_ = 1.0F;
     std::map<AudioObjectID, AudioDeviceManager::ListenerHandle> volumeListeners_;
     std::map<AudioObjectID, float> writtenVolumes_;
+    std::vector<NamedMix> namedMixes_;
     bool soundServerReachable_ = true;
     SyncOffsets syncOffsets_;
     bool syncOffsetsWaiting_ = false;

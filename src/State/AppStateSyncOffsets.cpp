@@ -61,21 +61,26 @@ Task AppState::applySyncOffsets() {
         }
         co_return;
     }
-    forgetUnrecorded(*device);
-    assign(aggregate_,
-           AggregateState{mix.deviceUIDs, mix.primaryUID, mix.sampleRate, mix.originalDefaultUID,
-                          *device, offsets},
-           Field::aggregate);
+    takeOverMix(mix, AggregateState{mix.deviceUIDs, mix.primaryUID, mix.sampleRate,
+                                    mix.originalDefaultUID, *device, offsets});
+}
+
+void AppState::takeOverMix(const AggregateState& old, AggregateState made) {
+    forgetUnrecorded(made.multiOutputDeviceID);
+    assign(aggregate_, std::move(made), Field::aggregate);
+    if (disconnectEvent_) { // a member lost from the old mix is no member of the new one
+        assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    }
     mixSession_ = mgr().serverSession();
     try {
-        mgr().destroyMultiOutputDevice(mix.multiOutputDeviceID);
+        mgr().destroyMultiOutputDevice(old.multiOutputDeviceID);
     } catch (const AudioManagerError& error) {
         if (!alreadyGone(error)) {
             // Nobody owns it now: the next look at the device list removes it.
             assign(errorMessage_, error.errorDescription(), Field::errorMessage);
         }
     }
-    writeMixRecord(mix.originalDefaultUID, true);
+    writeMixRecord(old.originalDefaultUID, true);
     services_.notificationCenter.post(echomeshStateChanged);
     assign(busy_, false, Field::busy);
     applySyncOffsetsWhenFree();

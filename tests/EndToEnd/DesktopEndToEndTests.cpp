@@ -3,6 +3,7 @@
 
 #include "EndToEnd/DesktopEndToEnd.h"
 #include "EndToEnd/PropertiesSpy.h"
+#include "Support/ToneCheck.h"
 
 namespace echomesh::testing {
 namespace {
@@ -160,7 +161,11 @@ TEST_F(DesktopEndToEnd, TheProgramGivesTheDefaultBackOnSigterm) {
 }
 
 TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
-    storeTwoTickedOutputs();
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "selectedUIDs": ["%1", "%2"],
+        "savedMixes": [{"mix": "Küche", "output": "%1"}, {"mix": "Küche", "output": "%3"}]})")
+                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones),
+                           QString::fromStdString(hdmi))
+                      .toUtf8());
     const auto environment = programEnvironment();
     const auto echomesh = [&](const QStringList& arguments) { return run(environment, arguments); };
 
@@ -210,6 +215,14 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC), "5001"}).status, 2);
     EXPECT_EQ(echomesh({"--offset", QString::fromStdString(usbDAC)}).status, 2);
 
+    // The mix's own volume, said by the status; what is no percentage is refused.
+    EXPECT_EQ(echomesh({"--volume", "35%"}).status, 0);
+    EXPECT_TRUE(echomesh({"--status", "--json"}).output.contains(R"("volumePercent": 35,)"));
+    EXPECT_TRUE(echomesh({"--status"}).output.contains("Volume: 35%\n"));
+    EXPECT_EQ(echomesh({"--volume", "150"}).status, 2);
+    EXPECT_EQ(echomesh({"--volume", "loud"}).status, 2);
+    EXPECT_TRUE(waitFor([&] { return spy.announced.contains("Volume"); }));
+
     EXPECT_EQ(echomesh({"--toggle"}).status, 0);
     EXPECT_EQ(defaultSink(), builtIn);
     EXPECT_FALSE(combinedSinkLoaded());
@@ -224,6 +237,22 @@ TEST_F(DesktopEndToEnd, TheCommandLineDrivesTheRunningProgram) {
     EXPECT_TRUE(refused.errors.contains("Fewer than two of the selected outputs are connected"))
         << qPrintable(refused.errors);
     EXPECT_EQ(echomesh({"--share", "maybe"}).status, 2);
+    EXPECT_EQ(echomesh({"--volume", "50"}).status, 1); // no mix to set it of
+
+    // A saved mix, picked by its name, plays on its outputs.
+    const auto kitchen = echomesh({"--mix", "Küche"});
+    EXPECT_EQ(kitchen.status, 0) << qPrintable(kitchen.errors);
+    // At the mix volume the last mix had.
+    const auto playing = echomesh({"--status"}).output;
+    EXPECT_TRUE(playing.contains("Saved mix: Küche\nVolume: 35%\n")) << qPrintable(playing);
+    EXPECT_EQ(echomesh({"--volume", "100"}).status, 0);
+    const auto loudness = loudnessOfTone(*server, {usbDAC, hdmi, headphones});
+    EXPECT_GT(loudness.at(usbDAC), 0.1);
+    EXPECT_GT(loudness.at(hdmi), 0.1);
+    EXPECT_LT(loudness.at(headphones), 0.01);
+    const auto nowhere = echomesh({"--mix", "Nowhere"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_TRUE(nowhere.errors.contains("Nowhere")) << qPrintable(nowhere.errors);
 
     // Started where there is no display, the program says so rather than aborting.
     QProcess headless;

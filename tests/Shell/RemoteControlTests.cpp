@@ -111,6 +111,28 @@ TEST_F(RemoteControlTest, RequestsThatCannotBeDoneSaySo) {
     EXPECT_TRUE(fewer.status().sharing);
 }
 
+TEST_F(RemoteControlTest, TheMixVolumeAndASavedMixFromOutside) {
+    control->setMixVolume(50, record());
+    select({"usb", "bt"});
+    ASSERT_EQ(state->saveMix("Desk"), std::nullopt);
+    control->playMix("Nowhere", record());
+    control->playMix("Desk", record());
+    EXPECT_EQ(outcomes.size(), 2U); // the second once the mix plays
+    loop.runUntilIdle();
+    control->setMixVolume(101, record());
+    control->setMixVolume(-1, record());
+    control->setMixVolume(40, record());
+    EXPECT_THAT(outcomes, ElementsAre(RemoteControl::noMixText,
+                                      "There is no mix named "
+                                      "\u201C\u2068Nowhere\u2069\u201D.",
+                                      "done", RemoteControl::volumeRangeText,
+                                      RemoteControl::volumeRangeText, "done"));
+    EXPECT_EQ(state->storedMixVolume(), 0.4F);
+    const auto status = control->status();
+    EXPECT_EQ(status.playingMix, "Desk");
+    EXPECT_THAT(status.namedMixes, ElementsAre("Desk"));
+}
+
 TEST_F(RemoteControlTest, ToggleFollowsTheHotKey) {
     control->toggle(record()); // nothing ticked: the panel
     EXPECT_TRUE(shell.panel.visible);

@@ -47,10 +47,32 @@ TEST(StatusText, IsValidJsonWhateverTheNames) {
               "{\"uid\": \"usb\", \"name\": \"USB DAC\"}, "
               "{\"uid\": \"bt\", \"name\": \"Tom's \\\"Buds\\\"\\\\\\u000a\"}], "
               "\"otherRooms\": [], \"syncOffsetsMs\": {\"away\\\"\": 40, \"bt\": 180}, "
-              "\"pendingSyncOffsetsMs\": {}}\n");
+              "\"pendingSyncOffsetsMs\": {}, \"volumePercent\": null, \"muted\": false, "
+              "\"savedMixes\": [], \"playingMix\": null}\n");
     EXPECT_EQ(statusJson({}), "{\"sharing\": false, \"busy\": false, \"selectedOutputs\": [], "
                               "\"mixMembers\": [], \"otherRooms\": [], \"syncOffsetsMs\": {}, "
-                              "\"pendingSyncOffsetsMs\": {}}\n");
+                              "\"pendingSyncOffsetsMs\": {}, \"volumePercent\": null, "
+                              "\"muted\": false, \"savedMixes\": [], \"playingMix\": null}\n");
+}
+
+TEST(StatusText, GivesTheMixVolumeAndTheSavedMixesWhateverTheirNames) {
+    auto status = sharingStatus();
+    status.mixVolume = 0.7F;
+    status.mixMuted = true;
+    status.namedMixes = {"Living room", "Tom's \"Desk\"\x1b[2J"};
+    status.playingMix = "Living room";
+    const auto text = statusText(status);
+    EXPECT_NE(text.find("Saved mix: Living room\nVolume: 70% (muted)\nMix:\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Saved mixes:\n  Living room\n  Tom's \"Desk\"\\x1B[2J\n"),
+              std::string::npos)
+        << text;
+    const auto json = statusJson(status);
+    EXPECT_NE(
+        json.find("\"volumePercent\": 70, \"muted\": true, \"savedMixes\": [\"Living "
+                  "room\", \"Tom's \\\"Desk\\\"\\u001b[2J\"], \"playingMix\": \"Living room\"}"),
+        std::string::npos)
+        << json;
 }
 
 TEST(StatusText, ListsTheSpeakersInOtherRooms) {

@@ -158,6 +158,50 @@ TEST_P(StateOnServer, VolumesFollowTheServerAndTheMixVolumeScalesWhatEveryMember
     }
 }
 
+TEST_P(StateOnServer, ASavedMixPlaysOnItsMembersAndAnotherTakesOverFromIt) {
+    state->toggle(usbDAC);
+    state->toggle(headphones);
+    ASSERT_EQ(state->saveMix("Desk"), std::nullopt);
+    state->toggle(usbDAC);
+    state->toggle(headphones);
+    state->toggle(builtIn);
+    state->toggle(hdmi);
+    ASSERT_EQ(state->saveMix("Living room"), std::nullopt);
+
+    const auto play = [&](const std::string& name) {
+        state->playMix(name);
+        finishWait(AppState::fuseWait);
+        ASSERT_TRUE(runUntil([&] {
+            const auto* playing = state->playingNamedMix();
+            return playing && playing->name == name && !state->busy();
+        })) << state->errorMessage().value_or("");
+    };
+    play("Desk");
+    auto loudness = loudnessOfTone(*server, {usbDAC, headphones, builtIn, hdmi});
+    EXPECT_GT(loudness.at(usbDAC), 0.1);
+    EXPECT_GT(loudness.at(headphones), 0.1);
+    EXPECT_LT(loudness.at(hdmi), 0.01);
+
+    play("Living room");
+    loudness = loudnessOfTone(*server, {usbDAC, headphones, builtIn, hdmi});
+    EXPECT_GT(loudness.at(builtIn), 0.1);
+    EXPECT_GT(loudness.at(hdmi), 0.1);
+    EXPECT_LT(loudness.at(usbDAC), 0.01);
+    std::istringstream lines(modules());
+    std::string line;
+    int combined = 0;
+    while (std::getline(lines, line)) {
+        combined += line.find("module-combine-sink") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(combined, 1);
+
+    // Switched off, the default from before the first mix comes back.
+    state->reset();
+    finishWait(AppState::resetWait);
+    ASSERT_TRUE(runUntil([&] { return !state->aggregate() && !state->busy(); }));
+    EXPECT_THAT(defaultSink(), HasSubstr(builtIn));
+}
+
 TEST_P(StateOnServer, QuitDuringTheWaitOfAFuseLeavesNoSinkBehind) {
     state->toggle(usbDAC);
     state->toggle(headphones);

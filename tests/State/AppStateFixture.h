@@ -46,6 +46,8 @@ class AppStateTest : public SimulatedHardwareTest {
             return "liveVolumes";
         case Field::mixVolume:
             return "mixVolume";
+        case Field::namedMixes:
+            return "namedMixes";
         }
         return "?";
     }

@@ -89,6 +89,12 @@ int runControlRequest(const ControlRequest& request, const QString& serviceName)
     case ControlRequest::Kind::undoMeasure:
         message = call(serviceName, interface, QStringLiteral("UndoMeasurement"));
         break;
+    case ControlRequest::Kind::volume:
+        message = call(serviceName, interface, QStringLiteral("SetVolume"), {request.percent});
+        break;
+    case ControlRequest::Kind::mix:
+        message = call(serviceName, interface, QStringLiteral("PlayMix"), {request.mixName});
+        break;
     case ControlRequest::Kind::status:
         message = call(serviceName, QStringLiteral("org.freedesktop.DBus.Properties"),
                        QStringLiteral("GetAll"), {interface});

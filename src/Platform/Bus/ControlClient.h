@@ -6,7 +6,7 @@ namespace echomesh {
 
 // One request of the command line to the running program.
 struct ControlRequest {
-    enum class Kind { toggle, share, show, status, offset, measure, undoMeasure };
+    enum class Kind { toggle, share, show, status, offset, measure, undoMeasure, volume, mix };
     Kind kind = Kind::status;
     // For `share`.
     bool on = false;
@@ -17,6 +17,10 @@ struct ControlRequest {
     // For `offset`: the output and its offset in ms.
     QString uid;
     unsigned int milliseconds = 0;
+    // For `volume`: the mix's volume in percent.
+    unsigned int percent = 0;
+    // For `mix`: the saved mix's name.
+    QString mixName;
 };
 
 // Sends the request to the running program over the session bus, prints what there is to

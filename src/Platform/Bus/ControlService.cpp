@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <cmath>
 
 namespace echomesh {
 
@@ -90,6 +91,22 @@ QVariantMap ControlService::pendingSyncOffsets() const {
     return offsetsOf(status().pendingSyncOffsets);
 }
 
+int ControlService::volume() const {
+    return percentOf(status().mixVolume);
+}
+
+bool ControlService::muted() const {
+    return status().mixMuted;
+}
+
+QStringList ControlService::savedMixes() const {
+    return toQStrings(status().namedMixes);
+}
+
+QString ControlService::playingMix() const {
+    return QString::fromStdString(status().playingMix);
+}
+
 QVariantMap ControlService::offsetsOf(const SyncOffsets& offsets) {
     QVariantMap map;
     for (const auto& [uid, offset] : offsets) {
@@ -128,7 +145,11 @@ QVariantMap ControlService::properties() const {
             {QStringLiteral("MixMembers"), toQStrings(current.mixMembers)},
             {QStringLiteral("OutputNames"), namesOf(current)},
             {QStringLiteral("SyncOffsets"), offsetsOf(current.syncOffsets)},
-            {QStringLiteral("PendingSyncOffsets"), offsetsOf(current.pendingSyncOffsets)}};
+            {QStringLiteral("PendingSyncOffsets"), offsetsOf(current.pendingSyncOffsets)},
+            {QStringLiteral("Volume"), percentOf(current.mixVolume)},
+            {QStringLiteral("Muted"), current.mixMuted},
+            {QStringLiteral("SavedMixes"), toQStrings(current.namedMixes)},
+            {QStringLiteral("PlayingMix"), QString::fromStdString(current.playingMix)}};
 }
 
 RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) {
@@ -144,6 +165,14 @@ RemoteControl::Status ControlService::statusFrom(const QVariantMap& properties) 
     }
     status.syncOffsets = offsetsFrom(properties.value(QStringLiteral("SyncOffsets")));
     status.pendingSyncOffsets = offsetsFrom(properties.value(QStringLiteral("PendingSyncOffsets")));
+    bool number = false;
+    const auto percent = properties.value(QStringLiteral("Volume")).toInt(&number);
+    if (number && percent >= 0 && percent <= 100) {
+        status.mixVolume = static_cast<float>(percent) / 100.0F;
+    }
+    status.mixMuted = properties.value(QStringLiteral("Muted")).toBool();
+    status.namedMixes = fromQStrings(properties.value(QStringLiteral("SavedMixes")).toStringList());
+    status.playingMix = properties.value(QStringLiteral("PlayingMix")).toString().toStdString();
     return status;
 }
 
@@ -206,6 +235,22 @@ void ControlService::SetSyncOffset(const QString& uid, uint milliseconds) {
     if (!refuseWhileStarting()) {
         control_->setSyncOffset(uid.toStdString(), milliseconds, replyLater());
     }
+}
+
+void ControlService::SetVolume(uint percent) {
+    if (!refuseWhileStarting()) {
+        control_->setMixVolume(percent, replyLater());
+    }
+}
+
+void ControlService::PlayMix(const QString& name) {
+    if (!refuseWhileStarting()) {
+        control_->playMix(name.toStdString(), replyLater());
+    }
+}
+
+int ControlService::percentOf(const std::optional<float>& volume) {
+    return volume ? static_cast<int>(std::lround(*volume * 100.0F)) : -1;
 }
 
 void ControlService::Rescan() {

@@ -26,6 +26,12 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_PROPERTY(QVariantMap SyncOffsets READ syncOffsets)
     // The offsets the mix does not play with yet, by member UID (0 for one taken back).
     Q_PROPERTY(QVariantMap PendingSyncOffsets READ pendingSyncOffsets)
+    // The mix's own volume in percent, -1 without a mix; and whether it is muted.
+    Q_PROPERTY(int Volume READ volume)
+    Q_PROPERTY(bool Muted READ muted)
+    // The saved mixes' names, and the one that plays (empty for none).
+    Q_PROPERTY(QStringList SavedMixes READ savedMixes)
+    Q_PROPERTY(QString PlayingMix READ playingMix)
 
   public:
     static constexpr const char* interfaceName = "com.echomesh.Echomesh";
@@ -54,6 +60,10 @@ class ControlService final : public QObject, protected QDBusContext {
     QVariantMap outputNames() const;
     QVariantMap syncOffsets() const;
     QVariantMap pendingSyncOffsets() const;
+    int volume() const;
+    bool muted() const;
+    QStringList savedMixes() const;
+    QString playingMix() const;
 
     // The status as the bus carries it, read back.
     static RemoteControl::Status statusFrom(const QVariantMap& properties);
@@ -75,6 +85,10 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void CancelMeasurement();
     // Answers once the mix plays with the offsets from before the last measurement.
     Q_SCRIPTABLE void UndoMeasurement();
+    // The mix's own volume, in percent from 0 to 100.
+    Q_SCRIPTABLE void SetVolume(uint percent);
+    // Shares the saved mix of that name; answers once it plays.
+    Q_SCRIPTABLE void PlayMix(const QString& name);
 
   private:
     // Answers the current call when the request reports.
@@ -84,6 +98,8 @@ class ControlService final : public QObject, protected QDBusContext {
     QVariantMap properties() const;
     RemoteControl::Status status() const;
     static QVariantMap namesOf(const RemoteControl::Status& status);
+    // The mix volume as the bus carries it: whole percent, -1 for none.
+    static int percentOf(const std::optional<float>& volume);
     static QVariantMap offsetsOf(const SyncOffsets& offsets);
     static SyncOffsets offsetsFrom(const QVariant& map);
 

@@ -52,7 +52,42 @@ QVariant variantOf(const DefaultsScalar& scalar) {
         scalar);
 }
 
+std::optional<DefaultsDictionary> dictionaryOf(const QVariantMap& map) {
+    DefaultsDictionary dictionary;
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+        const auto scalar = scalarOf(entry.value());
+        if (!scalar) {
+            return std::nullopt;
+        }
+        dictionary.emplace(entry.key().toStdString(), *scalar);
+    }
+    return dictionary;
+}
+
+QVariantMap mapOf(const DefaultsDictionary& dictionary) {
+    QVariantMap map;
+    for (const auto& [name, element] : dictionary) {
+        map.insert(QString::fromStdString(name), variantOf(element));
+    }
+    return map;
+}
+
 } // namespace
+
+std::optional<DefaultsValue> SettingsDefaultsStore::recordsOf(std::string_view key,
+                                                              const QVariantList& list) const {
+    DefaultsRecords table;
+    for (const auto& element : list) {
+        auto record = element.typeId() == QMetaType::QVariantMap ? dictionaryOf(element.toMap())
+                                                                 : std::nullopt;
+        if (!record) {
+            keepUnreadable(key);
+            return std::nullopt;
+        }
+        table.push_back(std::move(*record));
+    }
+    return table;
+}
 
 SettingsDefaultsStore::SettingsDefaultsStore(const QString& fileName)
     : path_(settingsPath(fileName)) {
@@ -163,8 +198,12 @@ void SettingsDefaultsStore::write() {
 std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) const {
     const auto variant = values_.value(QString::fromUtf8(key.data(), qsizetype(key.size())));
     if (variant.typeId() == QMetaType::QVariantList) {
+        const auto list = variant.toList();
+        if (!list.isEmpty() && list.front().typeId() == QMetaType::QVariantMap) {
+            return recordsOf(key, list);
+        }
         DefaultsArray array;
-        for (const auto& element : variant.toList()) {
+        for (const auto& element : list) {
             const auto scalar = scalarOf(element);
             if (!scalar) {
                 // A nested value no setting holds: the whole setting is unusable.
@@ -176,17 +215,11 @@ std::optional<DefaultsValue> SettingsDefaultsStore::value(std::string_view key) 
         return array;
     }
     if (variant.typeId() == QMetaType::QVariantMap) {
-        DefaultsDictionary dictionary;
-        const auto map = variant.toMap();
-        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-            const auto scalar = scalarOf(entry.value());
-            if (!scalar) {
-                keepUnreadable(key);
-                return std::nullopt;
-            }
-            dictionary.emplace(entry.key().toStdString(), *scalar);
+        if (auto dictionary = dictionaryOf(variant.toMap())) {
+            return *dictionary;
         }
-        return dictionary;
+        keepUnreadable(key);
+        return std::nullopt;
     }
     if (const auto scalar = scalarOf(variant)) {
         return std::visit([](const auto& value) -> DefaultsValue { return value; }, *scalar);
@@ -208,11 +241,13 @@ void SettingsDefaultsStore::setValue(std::string_view key, DefaultsValue value) 
                 }
                 return list;
             } else if constexpr (std::is_same_v<T, DefaultsDictionary>) {
-                QVariantMap map;
-                for (const auto& [name, element] : stored) {
-                    map.insert(QString::fromStdString(name), variantOf(element));
+                return mapOf(stored);
+            } else if constexpr (std::is_same_v<T, DefaultsRecords>) {
+                QVariantList list;
+                for (const auto& record : stored) {
+                    list.push_back(mapOf(record));
                 }
-                return map;
+                return list;
             } else {
                 return variantOf(stored);
             }

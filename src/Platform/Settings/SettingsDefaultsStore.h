@@ -41,6 +41,8 @@ class SettingsDefaultsStore final : public DefaultsStore {
 
   private:
     void load();
+    // A list of records, or none (and kept as unreadable) when anything in it is not a record.
+    std::optional<DefaultsValue> recordsOf(std::string_view key, const QVariantList& list) const;
     void write();
     void report(const QString& message) const;
     QString asidePath() const;

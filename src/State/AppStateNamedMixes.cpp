@@ -1,0 +1,191 @@
+#include "Runtime/OutsideText.h"
+#include "Runtime/Translation.h"
+#include "State/AppState.h"
+#include "State/DeviceLookup.h"
+#include "State/PrimaryDeviceOrder.h"
+
+#include <algorithm>
+
+namespace echomesh {
+
+namespace {
+
+std::vector<NamedMix>::const_iterator findMix(const std::vector<NamedMix>& mixes,
+                                              std::string_view name) {
+    return std::find_if(mixes.begin(), mixes.end(),
+                        [name](const NamedMix& mix) { return mix.name == name; });
+}
+
+} // namespace
+
+const NamedMix* AppState::playingNamedMix() const {
+    if (!aggregate_) {
+        return nullptr;
+    }
+    std::vector<std::string> members = aggregate_->deviceUIDs;
+    std::sort(members.begin(), members.end());
+    for (const auto& mix : namedMixes_) {
+        std::vector<std::string> connected;
+        for (const auto& output : mix.outputs) {
+            if (firstWithUID(devices_, output.uid) != nullptr) {
+                connected.push_back(output.uid);
+            }
+        }
+        std::sort(connected.begin(), connected.end());
+        if (connected == members) {
+            return &mix;
+        }
+    }
+    return nullptr;
+}
+
+void AppState::storeNamedMixes(std::vector<NamedMix> mixes) {
+    assign(namedMixes_, std::move(mixes), Field::namedMixes);
+    services_.defaults.setRecords(DefaultsKeys::savedMixes, namedMixRecords(namedMixes_));
+}
+
+std::optional<std::string> AppState::saveMix(std::string_view name) {
+    const auto kept = mixNameFrom(name);
+    if (!kept) {
+        return translated("AppState", mixNameInvalidText);
+    }
+    if (selectedUIDs_.size() < 2) {
+        return translated("AppState", tooFewToSaveText);
+    }
+    NamedMix mix{*kept, {}};
+    // Listed outputs in the list's order, then ticked ones that are not connected now.
+    auto uids = uidsOf(connectedSelected());
+    for (const auto& uid : selectedUIDs_) {
+        if (std::find(uids.begin(), uids.end(), uid) == uids.end()) {
+            uids.push_back(uid);
+        }
+    }
+    for (const auto& uid : uids) {
+        NamedMix::Output output{uid, std::nullopt, 0};
+        if (const auto volume = deviceVolumes_.find(uid); volume != deviceVolumes_.end()) {
+            output.volume = std::clamp(volume->second, 0.0F, 1.0F);
+        }
+        if (const auto offset = syncOffsets_.find(uid); offset != syncOffsets_.end()) {
+            output.syncOffsetMs = offset->second;
+        }
+        mix.outputs.push_back(std::move(output));
+    }
+    auto mixes = namedMixes_;
+    if (const auto existing = findMix(mixes, mix.name); existing != mixes.end()) {
+        mixes[static_cast<std::size_t>(existing - mixes.begin())] = std::move(mix);
+    } else if (mixes.size() == mostNamedMixes) {
+        return translated("AppState", tooManyMixesText);
+    } else {
+        mixes.push_back(std::move(mix));
+    }
+    storeNamedMixes(std::move(mixes));
+    return std::nullopt;
+}
+
+std::optional<std::string> AppState::renameMix(const std::string& name, std::string_view newName) {
+    const auto kept = mixNameFrom(newName);
+    if (!kept) {
+        return translated("AppState", mixNameInvalidText);
+    }
+    auto mixes = namedMixes_;
+    const auto mix = findMix(mixes, name);
+    if (mix == mixes.end()) {
+        return filledIn(translated("AppState", unknownMixText), {isolatedLine(name)});
+    }
+    if (*kept == name) {
+        return std::nullopt;
+    }
+    if (findMix(mixes, *kept) != mixes.end()) {
+        return filledIn(translated("AppState", mixNameTakenText), {isolatedLine(*kept)});
+    }
+    mixes[static_cast<std::size_t>(mix - mixes.begin())].name = *kept;
+    storeNamedMixes(std::move(mixes));
+    return std::nullopt;
+}
+
+void AppState::deleteMix(const std::string& name) {
+    auto mixes = namedMixes_;
+    if (const auto mix = findMix(mixes, name); mix != mixes.end()) {
+        mixes.erase(mix);
+        storeNamedMixes(std::move(mixes));
+    }
+}
+
+Task AppState::playMix(std::string name) {
+    const auto found = findMix(namedMixes_, name);
+    if (found == namedMixes_.end()) {
+        assign(errorMessage_,
+               filledIn(translated("AppState", unknownMixText), {isolatedLine(name)}),
+               Field::errorMessage);
+        co_return;
+    }
+    const auto mix = *found;
+    std::vector<std::string> members;
+    for (const auto& device : devices_) {
+        const bool saved =
+            std::any_of(mix.outputs.begin(), mix.outputs.end(),
+                        [&device](const auto& output) { return output.uid == device.uid; });
+        if (saved) {
+            members.push_back(device.uid);
+        }
+    }
+    if (members.size() < 2) {
+        assign(errorMessage_,
+               filledIn(translated("AppState", mixNotConnectedText), {isolatedLine(mix.name)}),
+               Field::errorMessage);
+        co_return;
+    }
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+    for (const auto& output : mix.outputs) {
+        if (output.volume) {
+            storeVolume(output.uid, *output.volume);
+        }
+    }
+    SyncOffsets offsets;
+    for (const auto& output : mix.outputs) {
+        offsets.emplace(output.uid, output.syncOffsetMs);
+    }
+    // Ticks taken back by the user are not given back by a server that returns.
+    serverReturn_.reset();
+    awaitedPlayers_.reset();
+    assign(selectedUIDs_, std::set<std::string>(members.begin(), members.end()),
+           Field::selectedUIDs);
+    persistSelection();
+    if (!aggregate_) {
+        setSyncOffsets(offsets);
+        co_await fuse();
+        co_return;
+    }
+    auto playing = aggregate_->deviceUIDs;
+    std::sort(playing.begin(), playing.end());
+    auto wanted = members;
+    std::sort(wanted.begin(), wanted.end());
+    if (playing == wanted) {
+        loadVolumesIntoDevices();
+        setSyncOffsets(offsets); // made anew where they changed
+        co_return;
+    }
+    // Busy first: the new mix is made with the new offsets, the old one is not made anew for
+    // them before it goes.
+    assign(busy_, true, Field::busy);
+    setSyncOffsets(offsets);
+    co_await switchMix(std::move(members));
+}
+
+Task AppState::switchMix(std::vector<std::string> memberUIDs) {
+    const auto old = *aggregate_;
+    const auto listed = listedAmong(devices_, memberUIDs);
+    const auto primary = *primaryDevice(listed);
+    const auto offsets = syncOffsetsOf(memberUIDs);
+    std::optional<AudioObjectID> device;
+    co_await makeDefaultMultiOutput(memberUIDs, primary.uid, offsets, old.originalDefaultUID, true,
+                                    device);
+    if (tearingDown_ || !device) {
+        co_return; // the old mix plays on; the failure is said
+    }
+    takeOverMix(old, AggregateState{memberUIDs, primary.uid, primary.nominalSampleRate,
+                                    old.originalDefaultUID, *device, offsets});
+    loadVolumesIntoDevices();
+}
+
+} // namespace echomesh
