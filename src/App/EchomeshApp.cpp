@@ -157,6 +157,14 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(bridge_.get(), &AppStateBridge::shareSwitchOnChanged, this, followSwitch);
     connect(bridge_.get(), &AppStateBridge::shareSwitchEnabledChanged, this, followSwitch);
     followSwitch();
+    const auto followMixes = [this] {
+        tray_->setNamedMixes(bridge_->namedMixes(), bridge_->playingMix(), !bridge_->busy());
+    };
+    connect(bridge_.get(), &AppStateBridge::namedMixesChanged, this, followMixes);
+    connect(bridge_.get(), &AppStateBridge::playingMixChanged, this, followMixes);
+    connect(bridge_.get(), &AppStateBridge::busyChanged, this, followMixes);
+    connect(tray_.get(), &TrayStatusItem::mixRequested, bridge_.get(), &AppStateBridge::playMix);
+    followMixes();
 
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         x11_ = X11Connection::open();

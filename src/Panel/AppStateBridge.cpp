@@ -86,6 +86,12 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
         now.disconnectPrimaryLabel = text(banner->primaryLabel);
         now.disconnectPrimaryEnabled = banner->primaryEnabled;
     }
+    for (const auto& named : state_.namedMixes()) {
+        now.namedMixes.push_back(text(named.name));
+    }
+    if (const auto* playing = state_.playingNamedMix()) {
+        now.playingMix = text(playing->name);
+    }
     if (const auto& volume = state_.mixVolume()) {
         now.hasMixVolume = true;
         now.mixVolume = volume->volume;
@@ -221,6 +227,24 @@ void AppStateBridge::setMixVolume(float volume) {
 
 void AppStateBridge::setMixMute(bool muted) {
     state_.setMixMute(muted);
+}
+
+void AppStateBridge::playMix(const QString& name) {
+    if (!state_.busy()) {
+        state_.playMix(name.toStdString());
+    }
+}
+
+QString AppStateBridge::saveMix(const QString& name) {
+    return text(state_.saveMix(name.toStdString()).value_or(""));
+}
+
+QString AppStateBridge::renameMix(const QString& name, const QString& newName) {
+    return text(state_.renameMix(name.toStdString(), newName.toStdString()).value_or(""));
+}
+
+void AppStateBridge::deleteMix(const QString& name) {
+    state_.deleteMix(name.toStdString());
 }
 
 void AppStateBridge::setSyncOffset(const QString& uid, double milliseconds) {

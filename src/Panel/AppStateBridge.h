@@ -42,6 +42,9 @@ namespace echomesh {
        {uid, name, offsetMs, result, heard, pending}; `result` is empty when nothing was           \
        measured, `pending` whether the mix does not play with the offset yet. */                   \
     X(QVariantList, cardSyncRows, {})                                                              \
+    /* The saved mixes' names, and the one that plays (empty for none). */                         \
+    X(QStringList, namedMixes, {})                                                                 \
+    X(QString, playingMix, {})                                                                     \
     /* The mix's own volume, while it can be read. */                                              \
     X(bool, hasMixVolume, false)                                                                   \
     X(double, mixVolume, 1)                                                                        \
@@ -118,6 +121,11 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void playMixVolume(float volume);
     Q_INVOKABLE void setMixVolume(float volume);
     Q_INVOKABLE void setMixMute(bool muted);
+    // Named mixes: each answers why it could not, or an empty text.
+    Q_INVOKABLE void playMix(const QString& name);
+    Q_INVOKABLE QString saveMix(const QString& name);
+    Q_INVOKABLE QString renameMix(const QString& name, const QString& newName);
+    Q_INVOKABLE void deleteMix(const QString& name);
     Q_INVOKABLE void setSyncOffset(const QString& uid, double milliseconds);
     // Measures the mix's outputs listening with the input (the default one when empty).
     Q_INVOKABLE void startMeasurement(const QString& inputUid);

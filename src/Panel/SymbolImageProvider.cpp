@@ -22,6 +22,8 @@ QString SymbolImageProvider::themeName(const QString& symbol) {
         {"speaker.slash", "audio-volume-muted-symbolic"},
         {"exclamationmark.triangle", "dialog-warning-symbolic"},
         {"info.circle", "dialog-information-symbolic"},
+        {"pencil", "document-edit-symbolic"},
+        {"xmark.circle.fill", "edit-clear-symbolic"},
     };
     return names.value(symbol);
 }

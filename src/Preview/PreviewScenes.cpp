@@ -91,6 +91,32 @@ std::vector<PreviewScene> previewScenes() {
              share(world, {"builtin", "snapcast:kitchen"});
          },
          {{"otherRooms", "visible"}, {"otherRooms", "on"}}},
+        // Three saved mixes, one of them playing; one named by a user who likes markup.
+        {"named-mixes",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             state.toggle("bt");
+             state.saveMix("Living room");
+             state.toggle("usb");
+             state.saveMix("<i>Party</i> & friends");
+             state.toggle("builtin");
+             state.saveMix("Schreibtisch \u00b7 Kopfh\u00f6rer");
+             state.playMix("Living room");
+             world.settle();
+         }},
+        {"named-mixes-editing",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto& state = world.start();
+             state.toggle("builtin");
+             state.toggle("bt");
+             state.saveMix("Living room");
+             state.toggle("usb");
+             state.saveMix("Desk");
+         },
+         {{"namedMixes", "editing"}, {"namedMixes", "naming"}}},
         {"two-ready-sync-note",
          [](PreviewWorld& world) {
              threeOutputs(world);

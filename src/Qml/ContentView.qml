@@ -189,6 +189,28 @@ Item {
                 }
             }
 
+            // Saved mixes, once there is one or something to save.
+            NamedMixesRow {
+                id: namedMixes
+                objectName: "namedMixes"
+                visible: root.appState.hasShownWelcome
+                         && (root.appState.namedMixes.length > 0
+                             || root.appState.selectedUIDs.length >= 2)
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.bottomMargin: 12
+                names: root.appState.namedMixes
+                playing: root.appState.playingMix
+                canSave: root.appState.selectedUIDs.length >= 2
+                busy: root.appState.busy
+                colors: root.colors
+                saveMix: name => root.appState.saveMix(name)
+                renameMix: (name, newName) => root.appState.renameMix(name, newName)
+                onPlayed: name => root.appState.playMix(name)
+                onDeleted: name => root.appState.deleteMix(name)
+            }
+
             Rectangle {
                 visible: root.appState.hasShownWelcome
                 Layout.fillWidth: true

@@ -72,7 +72,10 @@ TEST_F(DesktopEndToEnd, ClickTickShareListenHotKeyAndClickAway) {
 }
 
 TEST_F(DesktopEndToEnd, TheTrayMenuOffersEveryAction) {
-    storeSettings(R"({"welcomeShown": true})");
+    storeSettings(QStringLiteral(R"({"welcomeShown": true, "savedMixes": [
+        {"mix": "Desk & Sofa", "output": "%1"}, {"mix": "Desk & Sofa", "output": "%2"}]})")
+                      .arg(QString::fromStdString(usbDAC), QString::fromStdString(headphones))
+                      .toUtf8());
     EchomeshOptions options;
     options.server = server->address();
     EchomeshApp app(options);
@@ -99,6 +102,16 @@ TEST_F(DesktopEndToEnd, TheTrayMenuOffersEveryAction) {
     share->trigger();
     ASSERT_TRUE(waitFor([&] { return sharing(); }));
     EXPECT_TRUE(waitFor([&] { return share->isChecked(); }));
+    share->trigger();
+    ASSERT_TRUE(waitFor([&] { return defaultSink() == builtIn; }));
+
+    // A saved mix is one click away; its "&" is the name's, no mnemonic.
+    ASSERT_TRUE(waitFor([&] { return !app.appState().aggregate() && !app.appState().busy(); }));
+    auto* saved = action("Desk && Sofa");
+    EXPECT_FALSE(saved->isChecked());
+    saved->trigger();
+    ASSERT_TRUE(waitFor([&] { return sharing(); }));
+    EXPECT_TRUE(waitFor([&] { return saved->isChecked(); }));
     share->trigger();
     ASSERT_TRUE(waitFor([&] { return defaultSink() == builtIn; }));
 

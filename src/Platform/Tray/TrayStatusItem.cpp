@@ -4,6 +4,7 @@
 #include "Platform/Tray/TitleIconEngine.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace echomesh {
 
@@ -14,6 +15,8 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
     shareAudio_ = menu_.addAction(QCoreApplication::translate("Tray", "Share Audio"));
     shareAudio_->setCheckable(true);
     connect(shareAudio_, &QAction::triggered, this, &TrayStatusItem::shareAudioRequested);
+    mixesEnd_ = menu_.addSeparator();
+    mixesEnd_->setVisible(false);
     connect(menu_.addAction(QCoreApplication::translate("Tray", "Rescan audio devices")),
             &QAction::triggered, this, &TrayStatusItem::rescanRequested);
     menu_.addSeparator();
@@ -47,6 +50,35 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
             icon_.hide();
         }
     });
+}
+
+void TrayStatusItem::setNamedMixes(const QStringList& names, const QString& playing, bool enabled) {
+    QStringList shown;
+    for (const auto* action : std::as_const(mixes_)) {
+        shown << action->data().toString();
+    }
+    if (shown != names) {
+        qDeleteAll(std::exchange(mixes_, {}));
+        for (const auto& name : names) {
+            // A name is the user's text: an "&" in it is no mnemonic.
+            auto* action = new QAction(QString(name).replace(u'&', QStringLiteral("&&")), &menu_);
+            action->setData(name);
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, [this, action, name] {
+                // Checked once it plays, not by the click.
+                action->setChecked(name == playing_);
+                emit mixRequested(name);
+            });
+            menu_.insertAction(mixesEnd_, action);
+            mixes_ << action;
+        }
+        mixesEnd_->setVisible(!names.isEmpty());
+    }
+    playing_ = playing;
+    for (auto* action : std::as_const(mixes_)) {
+        action->setChecked(action->data().toString() == playing);
+        action->setEnabled(enabled);
+    }
 }
 
 bool TrayStatusItem::show() {

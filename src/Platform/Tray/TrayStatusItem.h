@@ -31,6 +31,8 @@ class TrayStatusItem final : public QObject, public StatusItem {
     // The menu's "Share Audio" item follows the panel's switch.
     void setShareAudio(bool on, bool enabled);
     void setStartAtLogin(bool on, bool enabled);
+    // The saved mixes, one item each, the one that plays checked; a click shares it.
+    void setNamedMixes(const QStringList& names, const QString& playing, bool enabled);
     // Offers to add the hot key to the desktop's own shortcuts, where it has no other way.
     void setShortcutSetupOffered(bool offered);
     // The activation token that came with the last click, once.
@@ -45,6 +47,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     void secondaryClicked();
     void showPanelRequested();
     void shareAudioRequested(bool on);
+    void mixRequested(const QString& name);
     void rescanRequested();
     void startAtLoginRequested(bool on);
     void shortcutSetupRequested();
@@ -55,6 +58,10 @@ class TrayStatusItem final : public QObject, public StatusItem {
     QSystemTrayIcon icon_;
     StatusNotifierItem item_;
     QAction* shareAudio_ = nullptr;
+    // The saved mixes' items go before this one.
+    QAction* mixesEnd_ = nullptr;
+    QList<QAction*> mixes_;
+    QString playing_;
     QAction* startAtLogin_ = nullptr;
     QAction* shortcutSetup_ = nullptr;
 };
