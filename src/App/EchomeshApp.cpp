@@ -165,6 +165,11 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
     connect(bridge_.get(), &AppStateBridge::busyChanged, this, followMixes);
     connect(tray_.get(), &TrayStatusItem::mixRequested, bridge_.get(), &AppStateBridge::playMix);
     followMixes();
+    const auto followKeepPlaying = [this] { tray_->setKeepPlaying(bridge_->keepPlaying()); };
+    connect(bridge_.get(), &AppStateBridge::keepPlayingChanged, this, followKeepPlaying);
+    connect(tray_.get(), &TrayStatusItem::keepPlayingRequested, bridge_.get(),
+            &AppStateBridge::setKeepPlaying);
+    followKeepPlaying();
 
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         x11_ = X11Connection::open();

@@ -86,6 +86,14 @@ AppStateBridge::Shown AppStateBridge::shownNow() const {
         now.disconnectPrimaryLabel = text(banner->primaryLabel);
         now.disconnectPrimaryEnabled = banner->primaryEnabled;
     }
+    if (const auto banner = leftMemberBanner(state_)) {
+        now.hasLeftMember = true;
+        now.leftMemberTitle = text(banner->title);
+        now.leftMemberBody = text(banner->body);
+        now.addBackLabel = text(banner->addLabel);
+        now.addBackEnabled = banner->addEnabled;
+    }
+    now.keepPlaying = state_.keepPlaying();
     for (const auto& named : state_.namedMixes()) {
         now.namedMixes.push_back(text(named.name));
     }
@@ -195,6 +203,18 @@ void AppStateBridge::rebuildWithoutDisconnected() {
 
 void AppStateBridge::dismissDisconnect() {
     state_.setDisconnectEvent(std::nullopt);
+}
+
+void AppStateBridge::addLeftMemberBack() {
+    state_.addLeftMemberBack();
+}
+
+void AppStateBridge::dismissLeftMember() {
+    state_.dismissLeftMember();
+}
+
+void AppStateBridge::setKeepPlaying(bool on) {
+    state_.setKeepPlaying(on);
 }
 
 void AppStateBridge::refresh() {

@@ -34,6 +34,13 @@ namespace echomesh {
     X(QString, disconnectTitle, {})                                                                \
     X(QString, disconnectPrimaryLabel, {})                                                         \
     X(bool, disconnectPrimaryEnabled, false)                                                       \
+    /* The member the mix plays on without, and the way back. */                                   \
+    X(bool, hasLeftMember, false)                                                                  \
+    X(QString, leftMemberTitle, {})                                                                \
+    X(QString, leftMemberBody, {})                                                                 \
+    X(QString, addBackLabel, {})                                                                   \
+    X(bool, addBackEnabled, false)                                                                 \
+    X(bool, keepPlaying, false)                                                                    \
     /* The aggregate card: its detail line asks the latency afresh at each change. */              \
     X(QString, cardDetail, {})                                                                     \
     /* One map per member chip: deviceId, name, transportSymbol, isPrimary. */                     \
@@ -112,6 +119,9 @@ class AppStateBridge : public QObject {
     Q_INVOKABLE void setShareAudio(bool on);
     Q_INVOKABLE void rebuildWithoutDisconnected();
     Q_INVOKABLE void dismissDisconnect();
+    Q_INVOKABLE void addLeftMemberBack();
+    Q_INVOKABLE void dismissLeftMember();
+    Q_INVOKABLE void setKeepPlaying(bool on);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void toggle(const QString& uid);
     // While a slider is dragged: heard at once, stored once it is let go.

@@ -117,6 +117,18 @@ std::vector<PreviewScene> previewScenes() {
              state.saveMix("Desk");
          },
          {{"namedMixes", "editing"}, {"namedMixes", "naming"}}},
+        // The headphones went; the mix played on without them, and they are back.
+        {"kept-playing",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             world.start().setKeepPlaying(true);
+             share(world, {"builtin", "usb", "bt"});
+             const auto headphones = *world.hardware.deviceWithUID("bt");
+             world.hardware.removeDevice(headphones);
+             world.settle();
+             world.addOutput("bt", "WH-1000XM4", TransportType::bluetooth, 48000);
+             world.settle();
+         }},
         {"two-ready-sync-note",
          [](PreviewWorld& world) {
              threeOutputs(world);

@@ -269,6 +269,25 @@ Item {
             }
 
             ShownOnce {
+                objectName: "leftMemberBanner"
+                Layout.fillWidth: true
+                shown: root.appState.hasShownWelcome && root.appState.hasLeftMember
+                sourceComponent: BannerView {
+                    tone: 0
+                    systemImage: "info.circle"
+                    title: root.appState.leftMemberTitle
+                    bodyText: root.appState.leftMemberBody
+                    actions: [
+                        { label: root.appState.addBackLabel, isPrimary: true,
+                          enabled: root.appState.addBackEnabled },
+                        { label: qsTr("Dismiss"), isPrimary: false }
+                    ]
+                    onTriggered: index => index === 0 ? root.appState.addLeftMemberBack()
+                                                      : root.appState.dismissLeftMember()
+                }
+            }
+
+            ShownOnce {
                 objectName: "errorBanner"
                 Layout.fillWidth: true
                 shown: root.appState.hasShownWelcome && root.appState.hasError

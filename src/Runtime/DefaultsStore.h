@@ -20,6 +20,7 @@ inline constexpr std::string_view welcomeShown = "welcomeShown";
 inline constexpr std::string_view syncOffsets = "syncOffsets";
 inline constexpr std::string_view mixVolume = "mixVolume";
 inline constexpr std::string_view savedMixes = "savedMixes";
+inline constexpr std::string_view keepPlaying = "keepPlaying";
 } // namespace DefaultsKeys
 
 // What a stored setting can hold: a scalar, a list of scalars, a dictionary of scalars, or a

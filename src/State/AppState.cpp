@@ -4,6 +4,7 @@
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
 #include "State/DeviceLookup.h"
+#include "State/RemainingMembers.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     if (auto volumes = services_.defaults.floatDictionary(DefaultsKeys::deviceVolumes)) {
         deviceVolumes_ = std::move(*volumes);
     }
+    keepPlaying_ = services_.defaults.boolValue(DefaultsKeys::keepPlaying).value_or(false);
     if (const auto records =
             services_.defaults.records(DefaultsKeys::savedMixes, isNamedMixRecord)) {
         namedMixes_ = namedMixesFrom(*records);
@@ -244,6 +246,9 @@ void AppState::checkRecordedMix(std::uint32_t session) {
     const auto mix = *aggregate_;
     assign(aggregate_, std::nullopt, Field::aggregate);
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    if (leftMember_) {
+        assign(leftMember_, std::nullopt, Field::leftMember);
+    }
     if (diedWithServer && serverReturn_) {
         serverReturn_->lostMix = mix;
     } else {
@@ -265,19 +270,58 @@ void AppState::checkForDisconnect(const std::vector<AudioDevice>& previousDevice
     }
     const auto* known = firstWithUID(previousDevices, *missing);
     const auto name = known != nullptr ? known->name : *missing;
-    assign(disconnectEvent_, DisconnectEvent{*missing, name}, Field::disconnectEvent);
-    sendDisconnectNotification(name);
+    const DisconnectEvent event{*missing, name};
+    assign(disconnectEvent_, event, Field::disconnectEvent);
+    const bool playsOn =
+        keepPlaying_ && !busy_ && remainsAMix(remainingMemberUIDs(*aggregate_, event));
+    sendDisconnectNotification(name, playsOn);
+    if (playsOn) {
+        assign(leftMember_, event, Field::leftMember);
+        rebuildWithoutDisconnected();
+    }
 }
 
-void AppState::sendDisconnectNotification(const std::string& deviceName) {
+void AppState::sendDisconnectNotification(const std::string& deviceName, bool playsOn) {
     services_.notifier.post(SystemNotification{
         translated("Notifications", "Echomesh \u2014 Device Disconnected"),
         filledIn(
-            translated("Notifications", "\"%1\" left the mix. Open Echomesh to rebuild or reset."),
+            playsOn ? translated("Notifications", "\"%1\" left the mix; the other outputs play on.")
+                    : translated("Notifications",
+                                 "\"%1\" left the mix. Open Echomesh to rebuild or reset."),
             {isolatedLine(deviceName)}),
         true,
         "disconnect-" + deviceName,
     });
+}
+
+void AppState::setKeepPlaying(bool on) {
+    assign(keepPlaying_, on, Field::keepPlaying);
+    services_.defaults.setBool(DefaultsKeys::keepPlaying, on);
+}
+
+void AppState::dismissLeftMember() {
+    assign(leftMember_, std::nullopt, Field::leftMember);
+}
+
+Task AppState::addLeftMemberBack() {
+    if (!leftMember_ || !aggregate_ || busy_ || !firstWithUID(devices_, leftMember_->deviceUID)) {
+        co_return;
+    }
+    const auto uid = leftMember_->deviceUID;
+    auto members = aggregate_->deviceUIDs;
+    members.push_back(uid);
+    auto selection = selectedUIDs_;
+    selection.insert(uid);
+    assign(selectedUIDs_, std::move(selection), Field::selectedUIDs);
+    persistSelection();
+    assign(busy_, true, Field::busy);
+    assign(errorMessage_, std::nullopt, Field::errorMessage);
+    co_await switchMix(std::move(members));
+    if (leftMember_ && aggregate_ &&
+        std::find(aggregate_->deviceUIDs.begin(), aggregate_->deviceUIDs.end(), uid) !=
+            aggregate_->deviceUIDs.end()) {
+        assign(leftMember_, std::nullopt, Field::leftMember);
+    }
 }
 
 } // namespace echomesh

@@ -46,6 +46,8 @@ class AppState {
         liveVolumes,
         mixVolume,
         namedMixes,
+        keepPlaying,
+        leftMember,
     };
     using Observer = ObserverList<Field>::Observer;
     using ObserverToken = ObserverList<Field>::Token;
@@ -134,6 +136,15 @@ class AppState {
     // How late each output sounds compared with the others, by device UID; kept in the
     // settings, and given to every mix made.
     const SyncOffsets& syncOffsets() const { return syncOffsets_; }
+    // Whether a mix that loses a member plays on without it at once, rather than asking first.
+    bool keepPlaying() const { return keepPlaying_; }
+    void setKeepPlaying(bool on);
+    // The member the mix lost and plays on without, kept for the way back; cleared when it is
+    // added back, dismissed, or the mix ends.
+    const std::optional<DisconnectEvent>& leftMember() const { return leftMember_; }
+    void dismissLeftMember();
+    // Makes the mix anew with the member that left and is back.
+    Task addLeftMemberBack();
     // The mixes the user saved, in the order they were first saved.
     const std::vector<NamedMix>& namedMixes() const { return namedMixes_; }
     // The saved mix that plays now: the one whose connected outputs are the mix's members.
@@ -247,7 +258,7 @@ class AppState {
     static bool alreadyGone(const AudioManagerError& error);
     void checkForDisconnect(const std::vector<AudioDevice>& previousDevices,
                             const std::set<std::string>& presentUIDs);
-    void sendDisconnectNotification(const std::string& deviceName);
+    void sendDisconnectNotification(const std::string& deviceName, bool playsOn);
     // Creates a multi-output device, waits, and makes it the default output; sets `madeDefault`
     // on success, reports the failure otherwise. The record of what to undo is written before
     // the first change and again once the device exists.
@@ -304,6 +315,8 @@ class AppState {
     std::map<AudioObjectID, AudioDeviceManager::ListenerHandle> volumeListeners_;
     std::map<AudioObjectID, float> writtenVolumes_;
     std::vector<NamedMix> namedMixes_;
+    bool keepPlaying_ = false;
+    std::optional<DisconnectEvent> leftMember_;
     bool soundServerReachable_ = true;
     SyncOffsets syncOffsets_;
     bool syncOffsetsWaiting_ = false;

@@ -136,6 +136,9 @@ Task AppState::playMix(std::string name) {
         co_return;
     }
     assign(errorMessage_, std::nullopt, Field::errorMessage);
+    if (leftMember_) { // another mix: nothing left to add back
+        assign(leftMember_, std::nullopt, Field::leftMember);
+    }
     for (const auto& output : mix.outputs) {
         if (output.volume) {
             storeVolume(output.uid, *output.volume);

@@ -178,6 +178,9 @@ Task AppState::reset() {
     // What could not be undone stays recorded, for the next start to finish.
     dropMixRecordIfUndone(destroy && undone);
     assign(disconnectEvent_, std::nullopt, Field::disconnectEvent);
+    if (leftMember_) {
+        assign(leftMember_, std::nullopt, Field::leftMember);
+    }
     assign(selectedUIDs_, std::set<std::string>{}, Field::selectedUIDs);
     if (serverReturn_) {
         serverReturn_->selection.clear(); // cleared by the user: nothing to bring back

@@ -3,6 +3,7 @@
 #include "Models/SnapcastPlayer.h"
 #include "Runtime/OutsideText.h"
 #include "Runtime/Translation.h"
+#include "State/DeviceLookup.h"
 #include "State/RemainingMembers.h"
 #include "Views/AggregateCardModel.h"
 #include "Views/NumberText.h"
@@ -62,6 +63,23 @@ std::optional<DisconnectBannerModel> disconnectBanner(const AppState& state) {
     return DisconnectBannerModel{
         filledIn(translated("Panel", "\"%1\" disconnected"), {isolatedLine(event->deviceName)}),
         rebuilds ? translated("Panel", "Rebuild") : translated("Panel", "Reset"), !state.busy()};
+}
+
+std::optional<LeftMemberBannerModel> leftMemberBanner(const AppState& state) {
+    const auto& left = state.leftMember();
+    if (!left || !state.aggregate() || state.disconnectEvent()) {
+        return std::nullopt;
+    }
+    const bool back = firstWithUID(state.devices(), left->deviceUID) != nullptr;
+    const auto name = isolatedLine(left->deviceName);
+    return LeftMemberBannerModel{
+        filledIn(translated("Panel", "\"%1\" left the mix"), {name}),
+        back ? translated("Panel", "The mix plays on without it. It is back now.")
+             : translated("Panel", "The mix plays on without it. Once it is back, it can join "
+                                   "again."),
+        filledIn(translated("Panel", "Add %1 back"), {name}),
+        back && !state.busy(),
+    };
 }
 
 bool showsLatencyHint(const AppState& state) {

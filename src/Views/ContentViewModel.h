@@ -31,6 +31,16 @@ struct DisconnectBannerModel {
 };
 std::optional<DisconnectBannerModel> disconnectBanner(const AppState& state);
 
+// The mix played on without a member that left: the way back, usable once it is back.
+struct LeftMemberBannerModel {
+    std::string title;    // "\"WH-1000XM4\" left the mix"
+    std::string body;     // what happened, and what to do
+    std::string addLabel; // "Add WH-1000XM4 back"
+    bool addEnabled = false;
+};
+// While the disconnect banner shows, it asks instead.
+std::optional<LeftMemberBannerModel> leftMemberBanner(const AppState& state);
+
 // With no mix, two or more connected selected devices of which some are wireless and some not.
 bool showsLatencyHint(const AppState& state);
 

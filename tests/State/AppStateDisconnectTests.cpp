@@ -49,6 +49,51 @@ TEST_F(Disconnect, AMemberLeavingRaisesOneEventAndOneNotification) {
     EXPECT_TRUE(appState.aggregate());
 }
 
+TEST_F(Disconnect, WithKeepPlayingTheMixPlaysOnWithoutTheMemberAndTakesItBackWhenAsked) {
+    makeState().setKeepPlaying(true);
+    EXPECT_EQ(defaults.boolValue(DefaultsKeys::keepPlaying), true);
+    auto& appState = fusedState({"usb", "bt", "hdmi"});
+    const auto first = appState.aggregate()->multiOutputDeviceID;
+
+    unplug("bt");
+    loop.runUntilIdle();
+    ASSERT_TRUE(appState.aggregate());
+    EXPECT_THAT(appState.aggregate()->deviceUIDs, ElementsAre("usb", "hdmi"));
+    EXPECT_NE(appState.aggregate()->multiOutputDeviceID, first);
+    EXPECT_EQ(appState.disconnectEvent(), std::nullopt);
+    EXPECT_EQ(appState.leftMember(), (DisconnectEvent{"bt", "Headphones"}));
+    ASSERT_EQ(notifier.posted.size(), 1U);
+    EXPECT_EQ(notifier.posted[0].body,
+              "\"\u2068Headphones\u2069\" left the mix; the other outputs play on.");
+
+    // Not back yet: nothing to add. Back: the mix is made anew with it, the old one going after.
+    appState.addLeftMemberBack();
+    EXPECT_FALSE(appState.busy());
+    addOutput("bt", "Headphones", TransportType::bluetooth);
+    loop.runUntilIdle();
+    const auto second = appState.aggregate()->multiOutputDeviceID;
+    hardware.clearCalls();
+    appState.addLeftMemberBack();
+    loop.runUntilIdle();
+    EXPECT_THAT(appState.aggregate()->deviceUIDs, ElementsAre("usb", "hdmi", "bt"));
+    EXPECT_THAT(audioChanges(), ElementsAre("create [usb, hdmi, bt] master usb",
+                                            "default " + uidOf(hardware.deviceIDs().back()),
+                                            "destroy " + std::to_string(second)));
+    EXPECT_EQ(appState.leftMember(), std::nullopt);
+    EXPECT_TRUE(appState.selectedUIDs().contains("bt"));
+
+    // With one output left there is no mix to play on: the banner asks, as without the setting.
+    unplug("bt");
+    loop.runUntilIdle();
+    unplug("hdmi");
+    loop.runUntilIdle();
+    EXPECT_EQ(appState.disconnectEvent(), (DisconnectEvent{"hdmi", "Monitor"}));
+    EXPECT_EQ(appState.leftMember(), (DisconnectEvent{"bt", "Headphones"}));
+    appState.reset();
+    loop.runUntilIdle();
+    EXPECT_EQ(appState.leftMember(), std::nullopt);
+}
+
 TEST_F(Disconnect, ANonMemberLeavingIsNoEvent) {
     auto& appState = fusedState({"usb", "bt"});
     unplug("hdmi");

@@ -48,6 +48,10 @@ class AppStateTest : public SimulatedHardwareTest {
             return "mixVolume";
         case Field::namedMixes:
             return "namedMixes";
+        case Field::keepPlaying:
+            return "keepPlaying";
+        case Field::leftMember:
+            return "leftMember";
         }
         return "?";
     }

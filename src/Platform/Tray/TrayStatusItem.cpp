@@ -23,6 +23,10 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
     startAtLogin_ = menu_.addAction(QCoreApplication::translate("Tray", "Start at login"));
     startAtLogin_->setCheckable(true);
     connect(startAtLogin_, &QAction::triggered, this, &TrayStatusItem::startAtLoginRequested);
+    keepPlaying_ =
+        menu_.addAction(QCoreApplication::translate("Tray", "Keep playing when an output goes"));
+    keepPlaying_->setCheckable(true);
+    connect(keepPlaying_, &QAction::triggered, this, &TrayStatusItem::keepPlayingRequested);
     shortcutSetup_ =
         menu_.addAction(QCoreApplication::translate("Tray", "Set up the shortcut\u2026"));
     shortcutSetup_->setVisible(false);
@@ -118,6 +122,10 @@ void TrayStatusItem::setShortcutSetupOffered(bool offered) {
 void TrayStatusItem::setStartAtLogin(bool on, bool enabled) {
     startAtLogin_->setChecked(on);
     startAtLogin_->setEnabled(enabled);
+}
+
+void TrayStatusItem::setKeepPlaying(bool on) {
+    keepPlaying_->setChecked(on);
 }
 
 void TrayStatusItem::setShareAudio(bool on, bool enabled) {

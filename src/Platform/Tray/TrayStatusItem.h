@@ -31,6 +31,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     // The menu's "Share Audio" item follows the panel's switch.
     void setShareAudio(bool on, bool enabled);
     void setStartAtLogin(bool on, bool enabled);
+    void setKeepPlaying(bool on);
     // The saved mixes, one item each, the one that plays checked; a click shares it.
     void setNamedMixes(const QStringList& names, const QString& playing, bool enabled);
     // Offers to add the hot key to the desktop's own shortcuts, where it has no other way.
@@ -50,6 +51,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     void mixRequested(const QString& name);
     void rescanRequested();
     void startAtLoginRequested(bool on);
+    void keepPlayingRequested(bool on);
     void shortcutSetupRequested();
     void quitRequested();
 
@@ -63,6 +65,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     QList<QAction*> mixes_;
     QString playing_;
     QAction* startAtLogin_ = nullptr;
+    QAction* keepPlaying_ = nullptr;
     QAction* shortcutSetup_ = nullptr;
 };
 
