@@ -94,6 +94,13 @@ inline constexpr AudioObjectPropertySelector kAudioDevicePropertyVolumeScalar =
     fourCharCode("volm");
 // Whether the output is muted: 1 or 0, on the output scope, element 0.
 inline constexpr AudioObjectPropertySelector kAudioDevicePropertyMute = fourCharCode("mute");
+// The Bluetooth device an output plays on, as BlueZ writes its address ("AA:BB:CC:DD:EE:FF"),
+// and the battery level the sound server knows for it, as a 32-bit float from 0 to 100: both
+// on the global scope, where the device has them.
+inline constexpr AudioObjectPropertySelector kAudioDevicePropertyBluetoothAddress =
+    fourCharCode("btad");
+inline constexpr AudioObjectPropertySelector kAudioDevicePropertyBatteryLevel =
+    fourCharCode("batt");
 
 // The system object's connection to the sound server: 0 while the server cannot be reached,
 // otherwise the number of the current connection, which changes whenever the server was lost

@@ -39,6 +39,8 @@ struct AudioDevice {
     TransportType transportType = TransportType::unknown;
     double nominalSampleRate = 0;
     std::optional<float> batteryLevel;
+    // The Bluetooth device it plays on ("AA:BB:CC:DD:EE:FF"); empty for none.
+    std::string bluetoothAddress;
 
     std::string_view transportLabel() const;
     Group group() const;

@@ -127,7 +127,8 @@ AudioDeviceManager::devicesWithStreams(AudioObjectPropertyScope scope) const {
             rate = fallbackSampleRate;
         }
         result.push_back(
-            AudioDevice{id, std::move(*uid), std::move(*name), transport, rate, std::nullopt});
+            AudioDevice{id, std::move(*uid), std::move(*name), transport, rate, batteryLevel(id),
+                        stringProperty(id, kAudioDevicePropertyBluetoothAddress).value_or("")});
     }
     return result;
 }
@@ -216,6 +217,10 @@ std::optional<DeviceVolume> AudioDeviceManager::deviceVolume(AudioObjectID devic
     return DeviceVolume{std::round(*volume * 10000.0F) / 10000.0F, muted.value_or(0) != 0};
 }
 
+std::optional<float> AudioDeviceManager::batteryLevel(AudioObjectID device) const {
+    return read<float>(device, globalAddress(kAudioDevicePropertyBatteryLevel));
+}
+
 void AudioDeviceManager::setDeviceMute(AudioObjectID device, bool muted) const {
     hardware_.setPropertyData(device, outputAddress(kAudioDevicePropertyMute, 0),
                               std::uint32_t{muted ? 1U : 0U});
@@ -258,21 +263,21 @@ void AudioDeviceManager::removeDefaultOutputListener(const ListenerHandle& handl
 }
 
 namespace {
-// Every output property, every element.
-constexpr AudioObjectPropertyAddress outputPropertiesAddress{kAudioObjectPropertySelectorWildcard,
-                                                             kAudioObjectPropertyScopeOutput,
-                                                             kAudioObjectPropertyElementWildcard};
+// Every property, every scope and element.
+constexpr AudioObjectPropertyAddress allPropertiesAddress{kAudioObjectPropertySelectorWildcard,
+                                                          kAudioObjectPropertyScopeWildcard,
+                                                          kAudioObjectPropertyElementWildcard};
 } // namespace
 
 AudioDeviceManager::ListenerHandle
-AudioDeviceManager::addOutputPropertyListener(AudioObjectID device,
+AudioDeviceManager::addDevicePropertyListener(AudioObjectID device,
                                               std::function<void()> handler) const {
-    return addListener(device, outputPropertiesAddress, std::move(handler));
+    return addListener(device, allPropertiesAddress, std::move(handler));
 }
 
-void AudioDeviceManager::removeOutputPropertyListener(AudioObjectID device,
+void AudioDeviceManager::removeDevicePropertyListener(AudioObjectID device,
                                                       const ListenerHandle& handle) const {
-    removeListener(device, outputPropertiesAddress, handle);
+    removeListener(device, allPropertiesAddress, handle);
 }
 
 std::uint32_t AudioDeviceManager::serverSession() const {

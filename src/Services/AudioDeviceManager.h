@@ -60,6 +60,9 @@ class AudioDeviceManager {
     std::optional<DeviceVolume> deviceVolume(AudioObjectID device) const;
     // Whatever it answers.
     void setDeviceMute(AudioObjectID device, bool muted) const;
+    // The battery level the sound server knows for the device, in percent; none where it knows
+    // none.
+    std::optional<float> batteryLevel(AudioObjectID device) const;
 
     // `handler` runs on the main loop once per reported change of the device list, always in a
     // later turn than the hardware's own callback.
@@ -68,11 +71,11 @@ class AudioDeviceManager {
     // The same for changes of the default output, whoever made them.
     ListenerHandle addDefaultOutputListener(std::function<void()> handler) const;
     void removeDefaultOutputListener(const ListenerHandle& handle) const;
-    // The same for changes of a device's output properties (its volumes and mute among them),
-    // and once when it goes away.
-    ListenerHandle addOutputPropertyListener(AudioObjectID device,
+    // The same for changes of any of a device's properties (its volumes, mute and battery among
+    // them), and once when it goes away.
+    ListenerHandle addDevicePropertyListener(AudioObjectID device,
                                              std::function<void()> handler) const;
-    void removeOutputPropertyListener(AudioObjectID device, const ListenerHandle& handle) const;
+    void removeDevicePropertyListener(AudioObjectID device, const ListenerHandle& handle) const;
 
     // 0 while the sound server cannot be reached; otherwise the number of the current
     // connection to it, which changes when the server restarts. 1 when the hardware cannot say.

@@ -23,7 +23,8 @@ using AudioObjectPropertyListenerBlock =
 //   server session 'sess' (see AudioHardwareTypes.h), all on the global scope, element 0. While
 //   the server cannot be reached, the device list is empty. A device ID is never 0 or 1 and
 //   never names another device.
-// - Reads of a device: 'lnam', 'uid ', 'tran' and 'nsrt' on the global scope; 'ltnc', 'saft',
+// - Reads of a device: 'lnam', 'uid ', 'tran', 'nsrt', 'btad' and 'batt' on the global scope;
+// 'ltnc', 'saft',
 //   'fsiz' and 'fsz#' on the output scope; 'stm#' on any scope (empty where the device has no
 //   stream of that direction); 'volm' on the output scope, element 0 for the whole device and
 //   n for its n-th channel; 'mute' (1 or 0) on the output scope. All but 'volm' are on

@@ -9,9 +9,12 @@ namespace {
 // The most channels a device has; volume elements beyond it are never looked at.
 constexpr AudioObjectPropertyElement lastVolumeElement = 32;
 
-constexpr AudioObjectPropertySelector globalSelectors[] = {
-    kAudioObjectPropertyName, kAudioDevicePropertyDeviceUID, kAudioDevicePropertyTransportType,
-    kAudioDevicePropertyNominalSampleRate};
+constexpr AudioObjectPropertySelector globalSelectors[] = {kAudioObjectPropertyName,
+                                                           kAudioDevicePropertyDeviceUID,
+                                                           kAudioDevicePropertyTransportType,
+                                                           kAudioDevicePropertyNominalSampleRate,
+                                                           kAudioDevicePropertyBluetoothAddress,
+                                                           kAudioDevicePropertyBatteryLevel};
 constexpr AudioObjectPropertySelector outputSelectors[] = {
     kAudioDevicePropertyLatency, kAudioDevicePropertySafetyOffset,
     kAudioDevicePropertyBufferFrameSize, kAudioDevicePropertyBufferFrameSizeRange,

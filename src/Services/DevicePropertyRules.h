@@ -28,7 +28,8 @@ using DevicePropertyReader =
     std::function<OSStatus(const AudioObjectPropertyAddress&, AudioPropertyValue&)>;
 
 // The addresses whose answers differ between two readings of the same device: name, UID,
-// transport, rate, latency terms, buffer size, mute and every volume element. A property that
+// transport, rate, Bluetooth address, battery, latency terms, buffer size, mute and every volume
+// element. A property that
 // appears or disappears counts as changed.
 std::vector<AudioObjectPropertyAddress> changedDeviceProperties(const DevicePropertyReader& before,
                                                                 const DevicePropertyReader& after);

@@ -7,6 +7,7 @@
 #include "State/RemainingMembers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace echomesh {
 
@@ -47,11 +48,29 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     mixSession_ = session_;
     refresh();
     startListening();
+    if (services_.batteries != nullptr) {
+        batteriesObserver_ = services_.batteries->addObserver([this] {
+            // Read afresh: where the system's level went, the sound server's may stand.
+            auto devices = withBatteries(mgr().allOutputDevices());
+            const bool changed =
+                !std::equal(devices.begin(), devices.end(), devices_.begin(), devices_.end(),
+                            [](const AudioDevice& lhs, const AudioDevice& rhs) {
+                                return lhs == rhs && lhs.batteryLevel == rhs.batteryLevel;
+                            });
+            if (changed) {
+                assign(devices_, std::move(devices), Field::devices);
+                noticeLowBatteries();
+            }
+        });
+    }
     requestNotificationPermission();
 }
 
 AppState::~AppState() {
     tearingDown_ = true;
+    if (batteriesObserver_) {
+        services_.batteries->removeObserver(*batteriesObserver_);
+    }
     waiter_.cancelAll();
     if (deviceListener_) {
         mgr().removeDeviceListListener(*deviceListener_);
@@ -60,7 +79,7 @@ AppState::~AppState() {
         mgr().removeDefaultOutputListener(*defaultListener_);
     }
     for (const auto& [device, listener] : volumeListeners_) {
-        mgr().removeOutputPropertyListener(device, listener);
+        mgr().removeDevicePropertyListener(device, listener);
     }
 }
 
@@ -162,7 +181,8 @@ void AppState::readDefaultOutput(bool onlyWhenChanged) {
 void AppState::refresh() {
     auto previousDevices = devices_;
     const auto session = mgr().serverSession();
-    assign(devices_, mgr().allOutputDevices(), Field::devices);
+    assign(devices_, withBatteries(mgr().allOutputDevices()), Field::devices);
+    noticeLowBatteries();
     followServerSession(session);
     if (session == 0) {
         // An unreachable server is an unknown list, not an empty one: the selection, the
@@ -292,6 +312,44 @@ void AppState::sendDisconnectNotification(const std::string& deviceName, bool pl
         true,
         "disconnect-" + deviceName,
     });
+}
+
+std::vector<AudioDevice> AppState::withBatteries(std::vector<AudioDevice> devices) const {
+    if (services_.batteries == nullptr) {
+        return devices;
+    }
+    for (auto& device : devices) {
+        if (device.bluetoothAddress.empty()) {
+            continue;
+        }
+        if (const auto level = services_.batteries->level(device.bluetoothAddress)) {
+            device.batteryLevel = level;
+        }
+    }
+    return devices;
+}
+
+void AppState::noticeLowBatteries() {
+    std::set<std::string> connected;
+    for (const auto& device : devices_) {
+        connected.insert(device.uid);
+        const auto level = device.batteryLevel;
+        if (!level || !(*level < lowBatteryLevel) || toldLowBattery_.contains(device.uid)) {
+            continue;
+        }
+        toldLowBattery_.insert(device.uid);
+        services_.notifier.post(SystemNotification{
+            translated("Notifications", "Echomesh \u2014 Battery Low"),
+            filledIn(
+                translated("Notifications", "\"%1\" has %2% of its battery left."),
+                {isolatedLine(device.name), std::to_string(static_cast<int>(std::trunc(*level)))}),
+            false,
+            "battery-" + device.uid,
+        });
+    }
+    // A headset that went and comes back is a new connection.
+    std::erase_if(toldLowBattery_,
+                  [&connected](const std::string& uid) { return !connected.contains(uid); });
 }
 
 void AppState::setKeepPlaying(bool on) {

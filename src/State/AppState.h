@@ -11,6 +11,7 @@
 #include "Runtime/Translation.h"
 #include "Runtime/Waiter.h"
 #include "Services/AudioDeviceManager.h"
+#include "Services/BluetoothBatteries.h"
 #include "State/AggregateState.h"
 #include "State/DisconnectEvent.h"
 #include "State/NamedMix.h"
@@ -60,7 +61,11 @@ class AppState {
         SystemNotifier& notifier;
         NotificationCenter& notificationCenter;
         MixRecordStore& mixRecords;
+        // Where the system reports Bluetooth battery levels; none reports none.
+        BluetoothBatteries* batteries = nullptr;
     };
+    // Below this a headset's level shows as low, and is told once per connection.
+    static constexpr float lowBatteryLevel = 20;
 
     // The long operations pause between their steps so that the server's events about the
     // previous step arrive, and `refresh()` and the user's edits run, before the next one.
@@ -218,16 +223,24 @@ class AppState {
 
   private:
     void persistSelection();
+    // The listed outputs with the battery levels the system reports: BlueZ's before the sound
+    // server's.
+    std::vector<AudioDevice> withBatteries(std::vector<AudioDevice> devices) const;
+    // Tells once per connection of a headset that its battery is low.
+    void noticeLowBatteries();
     void storeNamedMixes(std::vector<NamedMix> mixes);
     // Makes a mix of `memberUIDs` that replaces the one that plays; busy already.
     Task switchMix(std::vector<std::string> memberUIDs);
-    // Listens to the volumes of the listed outputs and the mix, and reads them afresh.
+    // Listens to the listed outputs and the mix (volumes, batteries), and reads the volumes
+    // afresh.
     void followVolumes();
     void readVolumes();
     // One device's volume changed: shown, and kept as the stored one where the device plays in
     // the mix and the change came from elsewhere.
     void volumeChanged(AudioObjectID device);
     void storeVolume(const std::string& uid, float volume);
+    // The battery level the sound server knows for a device may have changed.
+    void batteryChanged(AudioObjectID device);
     // Writes a volume and remembers it, so that the server's report of it is known as ours.
     void writeVolume(AudioObjectID device, float volume, bool unmute);
     // Whether a volume the server reports differs from what was stored and what was written.
@@ -316,6 +329,9 @@ class AppState {
     std::map<AudioObjectID, float> writtenVolumes_;
     std::vector<NamedMix> namedMixes_;
     bool keepPlaying_ = false;
+    // The outputs whose low battery was told, while they stay connected.
+    std::set<std::string> toldLowBattery_;
+    std::optional<ObserverList<>::Token> batteriesObserver_;
     std::optional<DisconnectEvent> leftMember_;
     bool soundServerReachable_ = true;
     SyncOffsets syncOffsets_;

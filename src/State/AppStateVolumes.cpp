@@ -104,16 +104,17 @@ void AppState::followVolumes() {
             ++listener;
             continue;
         }
-        mgr().removeOutputPropertyListener(listener->first, listener->second);
+        mgr().removeDevicePropertyListener(listener->first, listener->second);
         writtenVolumes_.erase(listener->first);
         listener = volumeListeners_.erase(listener);
     }
     for (const auto device : followed) {
         if (!volumeListeners_.contains(device)) {
-            volumeListeners_.emplace(device, mgr().addOutputPropertyListener(
+            volumeListeners_.emplace(device, mgr().addDevicePropertyListener(
                                                  device, [weak = std::weak_ptr(lifetime_), device] {
                                                      if (const auto self = weak.lock()) {
                                                          (*self)->volumeChanged(device);
+                                                         (*self)->batteryChanged(device);
                                                      }
                                                  }));
         }
@@ -135,6 +136,25 @@ void AppState::readVolumes() {
     if (mix != mixVolume_) {
         assign(mixVolume_, mix, Field::mixVolume);
     }
+}
+
+void AppState::batteryChanged(AudioObjectID device) {
+    const auto listed =
+        std::find_if(devices_.begin(), devices_.end(),
+                     [device](const AudioDevice& each) { return each.id == device; });
+    if (listed == devices_.end() || listed->bluetoothAddress.empty()) {
+        return;
+    }
+    auto fresh = *listed;
+    fresh.batteryLevel = mgr().batteryLevel(device);
+    fresh = withBatteries({fresh}).front();
+    if (fresh.batteryLevel == listed->batteryLevel) {
+        return;
+    }
+    auto devices = devices_;
+    devices[static_cast<std::size_t>(listed - devices_.begin())] = std::move(fresh);
+    assign(devices_, std::move(devices), Field::devices);
+    noticeLowBatteries();
 }
 
 void AppState::volumeChanged(AudioObjectID device) {

@@ -10,7 +10,7 @@ namespace echomesh {
 namespace {
 
 AudioDevice deviceWith(TransportType type) {
-    return AudioDevice{7, "uid", "name", type, 48000, std::nullopt};
+    return AudioDevice{7, "uid", "name", type, 48000, std::nullopt, {}};
 }
 
 TEST(TransportType, EveryKnownTypeReadsBackFromItsOwnCode) {
@@ -53,10 +53,10 @@ TEST(Group, SectionsFollowHowTheOutputIsReached) {
 }
 
 TEST(AudioDevice, EqualityAndHashFollowTheIDAlone) {
-    const AudioDevice speakers{5, "a", "Speakers", TransportType::builtIn, 48000, std::nullopt};
-    const AudioDevice renamed{5, "b", "Other name", TransportType::usb, 96000, 40.0F};
-    const AudioDevice sameUIDOtherID{6,     "a",         "Speakers", TransportType::builtIn,
-                                     48000, std::nullopt};
+    const AudioDevice speakers{5, "a", "Speakers", TransportType::builtIn, 48000, std::nullopt, {}};
+    const AudioDevice renamed{5, "b", "Other name", TransportType::usb, 96000, 40.0F, "AA"};
+    const AudioDevice sameUIDOtherID{6,     "a",          "Speakers", TransportType::builtIn,
+                                     48000, std::nullopt, {}};
 
     EXPECT_EQ(speakers, renamed);
     EXPECT_EQ(std::hash<AudioDevice>{}(speakers), std::hash<AudioDevice>{}(renamed));

@@ -7,7 +7,7 @@ namespace {
 
 AudioDevice device(const char* uid, TransportType transport, double rate) {
     static AudioObjectID nextID = 10;
-    return AudioDevice{nextID++, uid, uid, transport, rate, std::nullopt};
+    return AudioDevice{nextID++, uid, uid, transport, rate, std::nullopt, {}};
 }
 
 TEST(PrimaryDeviceOrder, WiredFirstThenHigherRateThenListOrder) {

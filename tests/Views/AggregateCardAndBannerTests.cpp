@@ -10,7 +10,7 @@ namespace echomesh {
 namespace {
 
 AudioDevice device(AudioObjectID id, const std::string& uid, TransportType transport) {
-    return AudioDevice{id, uid, "Name " + uid, transport, 48000, std::nullopt};
+    return AudioDevice{id, uid, "Name " + uid, transport, 48000, std::nullopt, {}};
 }
 
 TEST(AggregateCard, MembersChipsAndTheDetailLine) {

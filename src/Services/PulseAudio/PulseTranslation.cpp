@@ -22,6 +22,7 @@ CachedDevice cachedDeviceOf(const Info& info, bool isSink) {
     device.stageOf = delayStageOwner(properties);
     device.stageMember = delayStageMember(properties);
     device.activePort = port;
+    device.bluetoothAddress = bluetoothAddressFromProperties(properties);
     device.rate = info.sample_spec.rate;
     device.volume.assign(info.volume.values, info.volume.values + info.volume.channels);
     device.muted = info.mute != 0;

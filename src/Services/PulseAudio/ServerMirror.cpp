@@ -299,6 +299,13 @@ void ServerMirror::onCardInfo(pa_context* context, const pa_card_info* info, int
         }
     }
     self->cache_.setCardPorts(info->index, std::move(offsets));
+    // PulseAudio writes a headset's level here, and tells of no change: read with every other
+    // change of the card.
+    const auto properties = propertiesOf(info->proplist);
+    const auto battery = properties.find("bluetooth.battery");
+    self->cache_.setCardBattery(info->index, battery == properties.end()
+                                                 ? std::nullopt
+                                                 : batteryFromCardProperty(battery->second));
     self->publish();
 }
 

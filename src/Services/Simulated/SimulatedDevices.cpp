@@ -189,6 +189,18 @@ OSStatus SimulatedDevices::readEntry(const Entry& entry, AudioObjectID id,
     case kAudioDevicePropertySafetyOffset:
         outValue = std::uint32_t{device.safetyOffset};
         return noErr;
+    case kAudioDevicePropertyBluetoothAddress:
+        if (device.bluetoothAddress.empty()) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = device.bluetoothAddress;
+        return noErr;
+    case kAudioDevicePropertyBatteryLevel:
+        if (!device.batteryLevel) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = *device.batteryLevel;
+        return noErr;
     case kAudioDevicePropertyMute:
         if (!device.muted) {
             return kAudioHardwareUnknownPropertyError;

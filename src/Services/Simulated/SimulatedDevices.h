@@ -29,6 +29,9 @@ struct SimulatedDevice {
     std::map<AudioObjectPropertyElement, VolumeElement> volumes = {{0, {}}, {1, {}}, {2, {}}};
     // None for a device without a mute switch; settable with the main volume.
     std::optional<bool> muted = false;
+    // A Bluetooth device's address and the level its card reports; empty and none elsewhere.
+    std::string bluetoothAddress;
+    std::optional<float> batteryLevel;
     std::uint32_t latency = 0;
     std::uint32_t safetyOffset = 0;
     std::uint32_t bufferFrameSize = 512;

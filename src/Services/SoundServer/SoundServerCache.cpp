@@ -50,14 +50,24 @@ void SoundServerCache::setCardPorts(std::uint32_t card,
     cards_.insert_or_assign(card, std::move(offsets));
 }
 
+void SoundServerCache::setCardBattery(std::uint32_t card, std::optional<float> level) {
+    if (level) {
+        cardBatteries_.insert_or_assign(card, *level);
+    } else {
+        cardBatteries_.erase(card);
+    }
+}
+
 void SoundServerCache::eraseCard(std::uint32_t card) {
     cards_.erase(card);
+    cardBatteries_.erase(card);
 }
 
 void SoundServerCache::clear() {
     live_.clear();
     pendingVolumes_.clear();
     cards_.clear();
+    cardBatteries_.clear();
     defaultSinkName_.clear();
     identity_ = {};
 }
@@ -154,6 +164,7 @@ std::shared_ptr<const SoundServerSnapshot> SoundServerCache::snapshot(std::uint3
         }
     }
     snapshot->portLatencyOffsets = cards_;
+    snapshot->cardBatteries = cardBatteries_;
     snapshot->identity = identity_;
     return snapshot;
 }

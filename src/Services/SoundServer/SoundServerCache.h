@@ -27,6 +27,7 @@ class SoundServerCache {
     bool setDefaultSinkName(std::string name);
     void setIdentity(SoundServerIdentity identity) { identity_ = std::move(identity); }
     void setCardPorts(std::uint32_t card, std::map<std::string, std::int64_t> offsets);
+    void setCardBattery(std::uint32_t card, std::optional<float> level);
     void eraseCard(std::uint32_t card);
     // The server went away: nothing is known any more, but the names keep their IDs.
     void clear();
@@ -71,6 +72,7 @@ class SoundServerCache {
     std::string defaultSinkName_;
     SoundServerIdentity identity_;
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> cards_;
+    std::map<std::uint32_t, float> cardBatteries_;
     AudioObjectID nextID_ = 2; // 0 is no object and 1 the system
 };
 

@@ -72,6 +72,64 @@ bool isModuleMade(const SoundServerProperties& properties) {
 
 } // namespace
 
+namespace {
+
+// Six pairs of hexadecimal digits with `separator` between them, upper-cased; empty otherwise.
+std::string macAddress(std::string_view text, char separator) {
+    if (text.size() != 17) {
+        return {};
+    }
+    std::string address;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (at % 3 == 2) {
+            if (c != separator) {
+                return {};
+            }
+            address += ':';
+        } else if (std::isxdigit(static_cast<unsigned char>(c)) != 0) {
+            address += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else {
+            return {};
+        }
+    }
+    return address;
+}
+
+} // namespace
+
+std::string bluetoothAddressFromProperties(const SoundServerProperties& properties) {
+    if (property(properties, "device.bus") == "bluetooth") {
+        if (auto address = macAddress(property(properties, "device.string"), ':');
+            !address.empty()) {
+            return address;
+        }
+    }
+    for (const auto key : {"bluez.path", "api.bluez5.path"}) {
+        const auto path = property(properties, key);
+        const auto device = path.rfind("/dev_");
+        if (path.starts_with("/org/bluez/") && device != std::string_view::npos) {
+            if (auto address = macAddress(path.substr(device + 5), '_'); !address.empty()) {
+                return address;
+            }
+        }
+    }
+    return {};
+}
+
+std::optional<float> batteryFromCardProperty(std::string_view text) {
+    if (text.ends_with('%')) {
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    const auto level = std::stoi(std::string(text));
+    return level <= 100 ? std::optional<float>(static_cast<float>(level)) : std::nullopt;
+}
+
 TransportType transportFromProperties(const SoundServerProperties& properties,
                                       std::string_view activePort) {
     if (isCombined(properties)) {

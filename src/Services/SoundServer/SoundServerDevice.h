@@ -41,6 +41,15 @@ inline constexpr std::string_view pipeSinkPropertyKey = "echomesh.other-rooms";
 TransportType transportFromProperties(const SoundServerProperties& properties,
                                       std::string_view activePort);
 
+// The address of the Bluetooth device a sink plays on, as BlueZ writes it
+// ("AA:BB:CC:DD:EE:FF"): from "device.string" where the bus is Bluetooth, else from BlueZ's object
+// path ("bluez.path" on PulseAudio, "api.bluez5.path" on PipeWire). Empty where none is named.
+std::string bluetoothAddressFromProperties(const SoundServerProperties& properties);
+
+// The battery level a card's "bluetooth.battery" gives ("85%"), from 0 to 100; none where it
+// is no such number.
+std::optional<float> batteryFromCardProperty(std::string_view text);
+
 // Whether the server would take `name` as a sink name as it is: 1 to 127 of
 // [A-Za-z0-9._-]. Anything else could be renamed or read as module-argument syntax.
 bool isPlainSinkName(std::string_view name);

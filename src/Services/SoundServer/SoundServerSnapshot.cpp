@@ -43,6 +43,11 @@ std::int64_t SoundServerSnapshot::portLatencyOffsetUsec(const CachedDevice& cach
     return port == card->second.end() ? 0 : port->second;
 }
 
+std::optional<float> SoundServerSnapshot::cardBattery(const CachedDevice& cached) const {
+    const auto card = cardBatteries.find(cached.card);
+    return card == cardBatteries.end() ? std::nullopt : std::optional<float>(card->second);
+}
+
 OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectPropertyAddress& address,
                                    AudioPropertyValue& outValue) const {
     // Until a connection's first lists are complete, what is known is no list at all.
@@ -71,6 +76,20 @@ OSStatus SoundServerSnapshot::read(AudioObjectID object, const AudioObjectProper
     case kAudioDevicePropertyNominalSampleRate:
         outValue = static_cast<double>(cached->rate);
         return noErr;
+    case kAudioDevicePropertyBluetoothAddress:
+        if (cached->bluetoothAddress.empty()) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = cached->bluetoothAddress;
+        return noErr;
+    case kAudioDevicePropertyBatteryLevel: {
+        const auto level = cached->isSink ? cardBattery(*cached) : std::nullopt;
+        if (!level) {
+            return kAudioHardwareUnknownPropertyError;
+        }
+        outValue = *level;
+        return noErr;
+    }
     case kAudioDevicePropertyStreams: {
         // One stream a direction; its ID is the device's own, as nothing asks after streams.
         const bool has = address.mScope == kAudioObjectPropertyScopeGlobal ||
@@ -136,7 +155,8 @@ SoundServerChanges changesBetween(const SoundServerSnapshot& before,
             changes.removed.push_back(id);
             continue;
         }
-        if (old == *now && before.portLatencyOffsetUsec(old) == after.portLatencyOffsetUsec(*now)) {
+        if (old == *now && before.portLatencyOffsetUsec(old) == after.portLatencyOffsetUsec(*now) &&
+            before.cardBattery(old) == after.cardBattery(*now)) {
             continue;
         }
         const auto readerOf = [id](const SoundServerSnapshot& snapshot) {

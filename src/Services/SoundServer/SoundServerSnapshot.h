@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct CachedDevice {
     std::uint32_t ownerModule = 0;
     std::uint32_t card = 0;
     std::string activePort;
+    // The Bluetooth device it plays on; empty for none.
+    std::string bluetoothAddress;
     // A combined sink's delay stages add this much to what it reports.
     std::uint32_t syncDelayMs = 0;
     // Set on a delay stage: the names of the combined sink it serves and of the member it plays
@@ -53,6 +56,8 @@ struct SoundServerSnapshot {
     AudioObjectID defaultSink = kAudioObjectUnknown;
     // Card index -> port name -> latency offset in microseconds.
     std::map<std::uint32_t, std::map<std::string, std::int64_t>> portLatencyOffsets;
+    // Card index -> the battery level the card reports, in percent.
+    std::map<std::uint32_t, float> cardBatteries;
     SoundServerIdentity identity;
     // Our delay stages: no device of the hardware layer, listed only for their removal.
     std::vector<CachedDevice> delayStages;
@@ -61,6 +66,8 @@ struct SoundServerSnapshot {
     const CachedDevice* sinkNamed(std::string_view name) const;
     // The latency offset of the device's active port, in microseconds; 0 without one.
     std::int64_t portLatencyOffsetUsec(const CachedDevice& device) const;
+    // The battery level of the device's card, where it reports one.
+    std::optional<float> cardBattery(const CachedDevice& device) const;
 
     // Answers a read of the hardware layer: the system's device list and default output, and
     // each device's name, UID, transport, rate, streams, volumes and latency terms.

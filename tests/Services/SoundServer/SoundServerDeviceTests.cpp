@@ -78,6 +78,38 @@ TEST(SoundServerTransport, OneRowPerRule) {
     }
 }
 
+TEST(SoundServerBluetooth, TheDeviceASinkPlaysOnAndItsCardsBatteryLevel) {
+    const struct {
+        SoundServerProperties properties;
+        std::string address;
+    } sinks[] = {
+        {{{"device.bus", "bluetooth"}, {"device.string", "00:1b:66:aa:bb:cc"}},
+         "00:1B:66:AA:BB:CC"},
+        {{{"bluez.path", "/org/bluez/hci0/dev_00_1B_66_AA_BB_CC"}}, "00:1B:66:AA:BB:CC"},
+        {{{"api.bluez5.path", "/org/bluez/hci1/dev_AA_BB_CC_DD_EE_FF"}}, "AA:BB:CC:DD:EE:FF"},
+        // A bus that is not Bluetooth, or no address where one should be, names none.
+        {{{"device.bus", "usb"}, {"device.string", "00:1B:66:AA:BB:CC"}}, ""},
+        {{{"device.bus", "bluetooth"}, {"device.string", "hw:0"}}, ""},
+        {{{"device.bus", "bluetooth"}, {"device.string", "00:1B:66:AA:BB:CC:DD"}}, ""},
+        {{{"bluez.path", "/org/bluez/hci0/dev_00_1B_66_AA_BB"}}, ""},
+        {{{"bluez.path", "/elsewhere/dev_00_1B_66_AA_BB_CC"}}, ""},
+        {{{"api.bluez5.path", "/org/bluez/hci0/dev_00:1B:66:AA:BB:CC"}}, ""},
+    };
+    for (const auto& [properties, address] : sinks) {
+        EXPECT_EQ(bluetoothAddressFromProperties(properties), address);
+    }
+    const struct {
+        std::string_view text;
+        std::optional<float> level;
+    } levels[] = {
+        {"85%", 85.0F},         {"0%", 0.0F},           {"100%", 100.0F},        {"7", 7.0F},
+        {"101%", std::nullopt}, {"-5%", std::nullopt},  {"85.5%", std::nullopt}, {"", std::nullopt},
+        {"%", std::nullopt},    {"1000%", std::nullopt}};
+    for (const auto& [text, level] : levels) {
+        EXPECT_EQ(batteryFromCardProperty(text), level) << text;
+    }
+}
+
 TEST(SoundServerNames, OnlyPlainSinkNamesPass) {
     for (const auto* name : {"alsa_output.pci-0000_00_1f.3.analog-stereo", "a", "A-b_c.9",
                              "com.echomesh.multioutput.4F3C2B1A-0000-4000-8000-0123456789AB"}) {
