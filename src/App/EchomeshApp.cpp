@@ -86,8 +86,11 @@ void EchomeshApp::applicationDidFinishLaunching(bool onlyInstance) {
             otherRooms_->begin();
         }
     }
-    state_ = std::make_unique<AppState>(
-        AppState::Services{*manager_, loop_, defaults_, notifier_, center_, *mixRecords_});
+    if (!options_.demo) {
+        batteries_ = std::make_unique<BluezBatteries>();
+    }
+    state_ = std::make_unique<AppState>(AppState::Services{
+        *manager_, loop_, defaults_, notifier_, center_, *mixRecords_, batteries_.get()});
     measurement_ = std::make_unique<OffsetMeasurement>(*state_, *probe_, players_);
     // No main window: closing the panel never quits.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panel/AppStateBridge.h"
+#include "Platform/Bus/BluezBatteries.h"
 #include "Platform/Bus/DBusNotifier.h"
 #include "Platform/Bus/MprisPlayers.h"
 #include "Platform/Loop/QtMainLoop.h"
@@ -80,6 +81,8 @@ class EchomeshApp final : public QObject {
     GnomeCustomShortcut shortcut_;
     std::unique_ptr<X11Connection> x11_;
     std::unique_ptr<SwayIpc> sway_;
+    // The system's Bluetooth battery levels; none in the demo.
+    std::unique_ptr<BluetoothBatteries> batteries_;
     std::unique_ptr<AppState> state_;
     // The sound server's probe, under the one that also plays on the speakers in other rooms.
     std::unique_ptr<MeasurementProbe> serverProbe_;

@@ -91,6 +91,21 @@ std::vector<PreviewScene> previewScenes() {
              share(world, {"builtin", "snapcast:kitchen"});
          },
          {{"otherRooms", "visible"}, {"otherRooms", "on"}}},
+        // Headsets that report their battery, one of them low.
+        {"battery-levels",
+         [](PreviewWorld& world) {
+             threeOutputs(world);
+             auto buds = SimulatedAudioHardware::outputDevice("buds", "AirPods Pro",
+                                                              TransportType::bluetoothLE, 48000);
+             buds.bluetoothAddress = "AC:90:85:00:00:01";
+             buds.batteryLevel = 12;
+             world.hardware.addDevice(buds);
+             world.hardware.changeDevice(*world.hardware.deviceWithUID("bt"), [](auto& device) {
+                 device.bluetoothAddress = "00:1B:66:AA:BB:CC";
+                 device.batteryLevel = 85.9F;
+             });
+             world.start();
+         }},
         // Three saved mixes, one of them playing; one named by a user who likes markup.
         {"named-mixes",
          [](PreviewWorld& world) {

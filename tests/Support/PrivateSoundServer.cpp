@@ -320,6 +320,7 @@ std::vector<PrivateSoundServer::Sink> PrivateSoundServer::standardSinks() {
          44100,
          {{"device.description", "Headphones"},
           {"device.bus", "bluetooth"},
+          {"device.string", "00:1B:66:AA:BB:CC"},
           {"device.form_factor", "headphone"},
           {"bluetooth.protocol", "a2dp_sink"}}},
         {"alsa_output.pci-0000_01_00.1.hdmi-stereo",

@@ -9,8 +9,11 @@ void addDemoDevices(SimulatedAudioHardware& hardware) {
                                                             TransportType::usb, 44100));
     hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.hdmi", "DELL U2720Q",
                                                             TransportType::hdmi, 48000));
-    hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.bluetooth", "WH-1000XM4",
-                                                            TransportType::bluetooth, 48000));
+    auto headphones = SimulatedAudioHardware::outputDevice("demo.bluetooth", "WH-1000XM4",
+                                                           TransportType::bluetooth, 48000);
+    headphones.bluetoothAddress = "00:1B:66:DE:A0:01";
+    headphones.batteryLevel = 64;
+    hardware.addDevice(std::move(headphones));
     hardware.addDevice(SimulatedAudioHardware::outputDevice("demo.airplay", "Living Room",
                                                             TransportType::airPlay, 44100));
     auto microphone = SimulatedAudioHardware::outputDevice("demo.microphone", "USB Microphone",
