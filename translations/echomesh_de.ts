@@ -76,6 +76,10 @@
         <source>Not in use yet: the mix plays without this offset.</source>
         <translation>Noch nicht in Gebrauch: Der Mix spielt ohne diesen Versatz.</translation>
     </message>
+    <message>
+        <source>Volume of the mix</source>
+        <translation>Lautstärke des Mixes</translation>
+    </message>
 </context>
 <context>
     <name>AppState</name>
@@ -90,6 +94,30 @@
     <message>
         <source>The mix could not be made again with the new offset (%1); it plays on without it</source>
         <translation>Der Mix konnte nicht mit dem neuen Versatz neu erstellt werden (%1); er spielt ohne ihn weiter</translation>
+    </message>
+    <message>
+        <source>A mix&apos;s name is one line of 1 to 40 characters.</source>
+        <translation>Der Name eines Mixes ist eine Zeile aus 1 bis 40 Zeichen.</translation>
+    </message>
+    <message>
+        <source>There is a mix named “%1” already.</source>
+        <translation>Es gibt schon einen Mix namens „%1“.</translation>
+    </message>
+    <message>
+        <source>Tick two or more outputs to save them as a mix.</source>
+        <translation>Haken Sie zwei oder mehr Ausgänge an, um sie als Mix zu speichern.</translation>
+    </message>
+    <message>
+        <source>Echomesh keeps up to 30 mixes; delete one to save another.</source>
+        <translation>Echomesh behält bis zu 30 Mixe; löschen Sie einen, um einen weiteren zu speichern.</translation>
+    </message>
+    <message>
+        <source>There is no mix named “%1”.</source>
+        <translation>Es gibt keinen Mix namens „%1“.</translation>
+    </message>
+    <message>
+        <source>Fewer than two outputs of “%1” are connected.</source>
+        <translation>Weniger als zwei Ausgänge von „%1“ sind verbunden.</translation>
     </message>
 </context>
 <context>
@@ -237,16 +265,24 @@
         <translation>Die Versätze von vor der letzten Messung wiederherstellen.</translation>
     </message>
     <message>
-        <source>give one of --toggle, --share, --show, --status, --offset, --measure-sync and --undo-measure-sync (--json only with --status or --measure-sync, --input only with --measure-sync).</source>
-        <translation>geben Sie eine der Optionen --toggle, --share, --show, --status, --offset, --measure-sync und --undo-measure-sync an (--json nur mit --status oder --measure-sync, --input nur mit --measure-sync).</translation>
-    </message>
-    <message>
         <source>Echomesh ended before it answered; what it was doing is not done.</source>
         <translation>Echomesh wurde beendet, bevor es geantwortet hat; was es tat, ist nicht erledigt.</translation>
     </message>
     <message>
         <source>Echomesh did not answer (%1).</source>
         <translation>Echomesh hat nicht geantwortet (%1).</translation>
+    </message>
+    <message>
+        <source>Set the volume of the running Echomesh&apos;s mix, in percent (0 to 100): every output of the mix plays louder or softer alike.</source>
+        <translation>Die Lautstärke des Mixes im laufenden Echomesh setzen, in Prozent (0 bis 100): Jeder Ausgang des Mixes spielt gleichermaßen lauter oder leiser.</translation>
+    </message>
+    <message>
+        <source>Share the mix saved under this name in the running Echomesh; waits until it plays.</source>
+        <translation>Den unter diesem Namen gespeicherten Mix im laufenden Echomesh teilen; wartet, bis er spielt.</translation>
+    </message>
+    <message>
+        <source>give one of --toggle, --share, --show, --status, --offset, --measure-sync, --undo-measure-sync, --volume and --mix (--json only with --status or --measure-sync, --input only with --measure-sync).</source>
+        <translation>Geben Sie eine der Optionen --toggle, --share, --show, --status, --offset, --measure-sync, --undo-measure-sync, --volume und --mix an (--json nur mit --status oder --measure-sync, --input nur mit --measure-sync).</translation>
     </message>
 </context>
 <context>
@@ -519,6 +555,68 @@
     </message>
 </context>
 <context>
+    <name>NamedMixPill</name>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+</context>
+<context>
+    <name>NamedMixesRow</name>
+    <message>
+        <source>Saved Mixes</source>
+        <translation>Gespeicherte Mixe</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>Speichern …</translation>
+    </message>
+    <message>
+        <source>Save the ticked outputs as a mix</source>
+        <translation>Die angehakten Ausgänge als Mix speichern</translation>
+    </message>
+    <message>
+        <source>Tick two or more outputs to save them as a mix.</source>
+        <translation>Haken Sie zwei oder mehr Ausgänge an, um sie als Mix zu speichern.</translation>
+    </message>
+    <message>
+        <source>Name, such as Living room</source>
+        <translation>Name, etwa Wohnzimmer</translation>
+    </message>
+    <message>
+        <source>Name of the new mix</source>
+        <translation>Name des neuen Mixes</translation>
+    </message>
+    <message>
+        <source>New name of %1</source>
+        <translation>Neuer Name für %1</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>Notifications</name>
     <message>
         <source>Echomesh — Device Disconnected</source>
@@ -543,6 +641,18 @@
     <message>
         <source>Control+Alt+D now switches sharing on and off. To change it, open Settings, Keyboard, Keyboard Shortcuts, Custom Shortcuts.</source>
         <translation>Strg+Alt+D schaltet das Teilen jetzt ein und aus. Ändern lässt es sich unter Einstellungen, Tastatur, Tastaturkürzel, Eigene Tastaturkürzel.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; left the mix; the other outputs play on.</source>
+        <translation>„%1“ hat den Mix verlassen; die anderen Ausgänge spielen weiter.</translation>
+    </message>
+    <message>
+        <source>Echomesh — Battery Low</source>
+        <translation>Echomesh — Akku fast leer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2% of its battery left.</source>
+        <translation>„%1“ hat noch %2 % Akku.</translation>
     </message>
 </context>
 <context>
@@ -693,6 +803,22 @@
         <source>Other Rooms</source>
         <translation>Andere Räume</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; left the mix</source>
+        <translation>„%1“ hat den Mix verlassen</translation>
+    </message>
+    <message>
+        <source>The mix plays on without it. It is back now.</source>
+        <translation>Der Mix spielt ohne ihn weiter. Jetzt ist er wieder da.</translation>
+    </message>
+    <message>
+        <source>The mix plays on without it. Once it is back, it can join again.</source>
+        <translation>Der Mix spielt ohne ihn weiter. Sobald er wieder da ist, kann er wieder dazukommen.</translation>
+    </message>
+    <message>
+        <source>Add %1 back</source>
+        <translation>%1 wieder hinzufügen</translation>
+    </message>
 </context>
 <context>
     <name>PanelMode</name>
@@ -797,6 +923,14 @@
     <message>
         <source>An output of the mix is gone; the offset is kept, and used when the mix is rebuilt.</source>
         <translation>Ein Ausgang des Mixes ist fort; der Versatz bleibt gespeichert und gilt, sobald der Mix neu aufgebaut ist.</translation>
+    </message>
+    <message>
+        <source>A volume is a whole number of percent from 0 to 100.</source>
+        <translation>Eine Lautstärke ist eine ganze Zahl von Prozent zwischen 0 und 100.</translation>
+    </message>
+    <message>
+        <source>Echomesh is not sharing: there is no mix to set the volume of.</source>
+        <translation>Echomesh teilt nicht: Es gibt keinen Mix, dessen Lautstärke sich setzen ließe.</translation>
     </message>
 </context>
 <context>
@@ -997,6 +1131,22 @@
         <source>Other rooms:</source>
         <translation>Andere Räume:</translation>
     </message>
+    <message>
+        <source>Saved mix: %1</source>
+        <translation>Gespeicherter Mix: %1</translation>
+    </message>
+    <message>
+        <source>Volume: %1</source>
+        <translation>Lautstärke: %1</translation>
+    </message>
+    <message>
+        <source>(muted)</source>
+        <translation>(stummgeschaltet)</translation>
+    </message>
+    <message>
+        <source>Saved mixes:</source>
+        <translation>Gespeicherte Mixe:</translation>
+    </message>
 </context>
 <context>
     <name>Tray</name>
@@ -1044,6 +1194,10 @@
         <source>Set up the shortcut…</source>
         <translation>Tastenkürzel einrichten …</translation>
     </message>
+    <message>
+        <source>Keep playing when an output goes</source>
+        <translation>Weiterspielen, wenn ein Ausgang wegfällt</translation>
+    </message>
 </context>
 <context>
     <name>Units</name>
@@ -1059,6 +1213,17 @@
         <source>.</source>
         <comment>the decimal separator</comment>
         <translation>,</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLine</name>
+    <message>
+        <source>Muted</source>
+        <translation>Stummgeschaltet</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
     </message>
 </context>
 </TS>

@@ -72,9 +72,11 @@ Item {
                     font.pointSize: 11.5 * 72 / 96 // 11.5 px
                     wrapMode: Text.Wrap
                 }
-                RowLayout {
+                // A second row where a long name or language leaves no room beside the first.
+                WrappingHStack {
                     visible: banner.actions.length > 0
                     Layout.topMargin: 2
+                    Layout.fillWidth: true
                     spacing: 6
                     Repeater {
                         model: banner.actions

@@ -189,13 +189,12 @@ Item {
                 }
             }
 
-            // Saved mixes, once there is one or something to save.
+            // Saved mixes. Always there, so that ticking a second output never moves the rows
+            // under the pointer.
             NamedMixesRow {
                 id: namedMixes
                 objectName: "namedMixes"
                 visible: root.appState.hasShownWelcome
-                         && (root.appState.namedMixes.length > 0
-                             || root.appState.selectedUIDs.length >= 2)
                 Layout.fillWidth: true
                 Layout.leftMargin: 14
                 Layout.rightMargin: 14

@@ -110,30 +110,42 @@ ColumnLayout {
         visible: row.naming
         Layout.fillWidth: true
         spacing: 6
-        TextField {
-            id: field
-            objectName: "mixNameField"
+        // A plain text input: the style's text field would bring a placeholder that guesses
+        // its text's format.
+        Rectangle {
             Layout.fillWidth: true
-            placeholderText: qsTr("Name, such as Living room")
-            maximumLength: 120 // what is kept is checked by the program
-            // The name is the user's text: never read as markup.
-            color: row.colors.primary
-            placeholderTextColor: row.colors.secondary
-            selectByMouse: true
-            font.pixelSize: 12
-            topPadding: 4
-            bottomPadding: 4
-            background: Rectangle {
-                radius: 6
-                color: "transparent"
-                border.width: 1
-                border.color: field.activeFocus ? PanelStyle.colors.accentFill
-                                                : PanelStyle.colors.track
+            implicitHeight: field.implicitHeight + 8
+            radius: 6
+            color: "transparent"
+            border.width: 1
+            border.color: field.activeFocus ? PanelStyle.colors.accentFill : PanelStyle.colors.track
+            TextInput {
+                id: field
+                objectName: "mixNameField"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                maximumLength: 120 // what is kept is checked by the program
+                color: row.colors.primary
+                selectionColor: PanelStyle.colors.accentFill
+                selectedTextColor: PanelStyle.colors.onAccent
+                selectByMouse: true
+                font.pixelSize: 12
+                onAccepted: row.finishNaming()
+                Keys.onEscapePressed: row.cancelNaming()
+                Accessible.role: Accessible.EditableText
+                Accessible.name: row.renaming === "" ? qsTr("Name of the new mix")
+                                                     : qsTr("New name of %1").arg(row.renaming)
+                PlainText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: field.text === "" && field.preeditText === ""
+                    text: qsTr("Name, such as Living room")
+                    color: row.colors.secondary
+                    font: field.font
+                }
             }
-            onAccepted: row.finishNaming()
-            Keys.onEscapePressed: row.cancelNaming()
-            Accessible.name: row.renaming === "" ? qsTr("Name of the new mix")
-                                                 : qsTr("New name of %1").arg(row.renaming)
         }
         TextLink {
             objectName: "confirmMixName"

@@ -61,11 +61,11 @@ class StatusNotifierItemTest : public testing::PrivateBusTest {
         std::vector<std::string> entries;
         for (const auto& child : root.children) {
             const auto& properties = child.properties;
-            if (properties.value(QStringLiteral("type")) == QStringLiteral("separator")) {
-                entries.emplace_back("-");
+            if (!properties.value(QStringLiteral("visible"), true).toBool()) {
                 continue;
             }
-            if (!properties.value(QStringLiteral("visible"), true).toBool()) {
+            if (properties.value(QStringLiteral("type")) == QStringLiteral("separator")) {
+                entries.emplace_back("-");
                 continue;
             }
             auto entry = properties.value(QStringLiteral("label")).toString().toStdString();
@@ -198,7 +198,8 @@ TEST_F(StatusNotifierItemTest, TheMenuGoesToTheHostAndItsClicksComeBack) {
     std::map<std::string, int> ids;
     EXPECT_THAT(menuEntries(&ids),
                 ElementsAre("Show Panel", "Share Audio [ ] (off)", "Rescan audio devices", "-",
-                            "Start at login [x]", "-", "Quit Echomesh"));
+                            "Start at login [x]", "Keep playing when an output goes [ ]", "-",
+                            "Quit Echomesh"));
 
     // The switch comes on: the host hears of the change, and reads it.
     ASSERT_TRUE(watcher->watchMenu(itemName()));
@@ -206,11 +207,20 @@ TEST_F(StatusNotifierItemTest, TheMenuGoesToTheHostAndItsClicksComeBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->menuUpdates > 0; }, 5000));
     EXPECT_EQ(menuEntries().at(1), "Share Audio [x]");
 
-    // Where the desktop has no way to give the hot key, the menu offers one, under the login.
+    // Where the desktop has no way to give the hot key, the menu offers one, under the settings.
     tray->setShortcutSetupOffered(true);
-    EXPECT_EQ(menuEntries().at(5), "Set up the shortcut\u2026");
+    EXPECT_EQ(menuEntries().at(6), "Set up the shortcut\u2026");
     tray->setShortcutSetupOffered(false);
-    EXPECT_EQ(menuEntries().at(5), "-");
+    EXPECT_EQ(menuEntries().at(6), "-");
+
+    // Saved mixes under the switch, by their names as they are, the one that plays ticked.
+    tray->setNamedMixes({"Tom & Jerry", "my_desk"}, "my_desk", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuEntries().size() == 11; }, 5000));
+    const auto withMixes = menuEntries();
+    EXPECT_THAT(std::vector(withMixes.begin() + 2, withMixes.begin() + 5),
+                ElementsAre("Tom & Jerry [ ]", "my__desk [x]", "-"));
+    tray->setNamedMixes({}, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuEntries().size() == 8; }, 5000));
 
     std::vector<std::string> requests;
     QObject::connect(tray.get(), &TrayStatusItem::showPanelRequested,

@@ -15,10 +15,8 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
     shareAudio_ = menu_.addAction(QCoreApplication::translate("Tray", "Share Audio"));
     shareAudio_->setCheckable(true);
     connect(shareAudio_, &QAction::triggered, this, &TrayStatusItem::shareAudioRequested);
-    mixesEnd_ = menu_.addSeparator();
-    mixesEnd_->setVisible(false);
-    connect(menu_.addAction(QCoreApplication::translate("Tray", "Rescan audio devices")),
-            &QAction::triggered, this, &TrayStatusItem::rescanRequested);
+    mixesEnd_ = menu_.addAction(QCoreApplication::translate("Tray", "Rescan audio devices"));
+    connect(mixesEnd_, &QAction::triggered, this, &TrayStatusItem::rescanRequested);
     menu_.addSeparator();
     startAtLogin_ = menu_.addAction(QCoreApplication::translate("Tray", "Start at login"));
     startAtLogin_->setCheckable(true);
@@ -59,7 +57,9 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject* parent)
 void TrayStatusItem::setNamedMixes(const QStringList& names, const QString& playing, bool enabled) {
     QStringList shown;
     for (const auto* action : std::as_const(mixes_)) {
-        shown << action->data().toString();
+        if (!action->isSeparator()) {
+            shown << action->data().toString();
+        }
     }
     if (shown != names) {
         qDeleteAll(std::exchange(mixes_, {}));
@@ -76,12 +76,20 @@ void TrayStatusItem::setNamedMixes(const QStringList& names, const QString& play
             menu_.insertAction(mixesEnd_, action);
             mixes_ << action;
         }
-        mixesEnd_->setVisible(!names.isEmpty());
+        // Some tray hosts draw a hidden separator all the same: there is one only with mixes.
+        if (!names.isEmpty()) {
+            auto* separator = new QAction(&menu_);
+            separator->setSeparator(true);
+            menu_.insertAction(mixesEnd_, separator);
+            mixes_ << separator;
+        }
     }
     playing_ = playing;
     for (auto* action : std::as_const(mixes_)) {
-        action->setChecked(action->data().toString() == playing);
-        action->setEnabled(enabled);
+        if (!action->isSeparator()) {
+            action->setChecked(action->data().toString() == playing);
+            action->setEnabled(enabled);
+        }
     }
 }
 

@@ -60,7 +60,7 @@ class TrayStatusItem final : public QObject, public StatusItem {
     QSystemTrayIcon icon_;
     StatusNotifierItem item_;
     QAction* shareAudio_ = nullptr;
-    // The saved mixes' items go before this one.
+    // The saved mixes' items, and a separator after them, go before this one.
     QAction* mixesEnd_ = nullptr;
     QList<QAction*> mixes_;
     QString playing_;
