@@ -593,7 +593,7 @@
     </message>
     <message>
         <source>Name, such as Living room</source>
-        <translation>Name, etwa Wohnzimmer</translation>
+        <translation>z. B. Wohnzimmer</translation>
     </message>
     <message>
         <source>Name of the new mix</source>

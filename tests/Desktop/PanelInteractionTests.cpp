@@ -65,13 +65,47 @@ TEST_F(Panel, AVolumeIsReportedOnceWhenTheDragEnds) {
         QTest::mouseMove(view.get(),
                          start + QPoint(static_cast<int>(std::lround(track * 0.05 * step)), 0));
     }
-    EXPECT_EQ(world.defaults.writeCount(), writes); // nothing while dragging
+    EXPECT_EQ(world.defaults.writeCount(), writes); // nothing stored while dragging
+    settle();
+    EXPECT_GT(world.state->liveVolumes().at("usb").volume, 0.55F); // but heard at once
     QTest::mouseRelease(view.get(), Qt::LeftButton, {},
                         start + QPoint(static_cast<int>(std::lround(track * 0.3)), 0));
     settle();
 
     EXPECT_EQ(world.defaults.writeCount(), writes + 1);
     EXPECT_NEAR(world.state->deviceVolumes().at("usb"), 0.8F, 0.02F);
+}
+
+TEST_F(Panel, AMixIsSavedUnderANameTypedInThePanelAndOneClickSharesIt) {
+    threeOutputs();
+    world.start();
+    world.state->toggle("usb");
+    world.state->toggle("bt");
+    show();
+    click(item("saveMixButton"));
+    settle();
+    auto* field = item("mixNameField");
+    ASSERT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QTest::keyClick(view.get(), Qt::Key_Return); // only white space: refused, and said why
+    settle();
+    EXPECT_TRUE(world.state->namedMixes().empty());
+    EXPECT_TRUE(item("mixProblem")->isVisible());
+    for (const char key : std::string_view("Desk & <b>Sofa</b>")) {
+        QTest::keyClick(view.get(), key);
+    }
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(world.state->namedMixes().size(), 1U);
+    EXPECT_EQ(world.state->namedMixes().front().name, "Desk & <b>Sofa</b>");
+    EXPECT_FALSE(field->isVisible());
+
+    click(item("row-usb")); // ticked otherwise: the pill ticks them again
+    click(item("mix-Desk & <b>Sofa</b>"));
+    settle();
+    ASSERT_TRUE(world.state->aggregate().has_value());
+    EXPECT_THAT(world.state->aggregate()->deviceUIDs, ::testing::ElementsAre("usb", "bt"));
+    EXPECT_TRUE(item("mix-Desk & <b>Sofa</b>")->property("playing").toBool());
 }
 
 TEST_F(Panel, AButtonsToolTipIsMadeWhenThePointerFirstRestsOnItAndShowsItsText) {
