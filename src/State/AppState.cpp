@@ -49,19 +49,7 @@ AppState::AppState(Services services) : services_(services), waiter_(services.ma
     refresh();
     startListening();
     if (services_.batteries != nullptr) {
-        batteriesObserver_ = services_.batteries->addObserver([this] {
-            // Read afresh: where the system's level went, the sound server's may stand.
-            auto devices = withBatteries(mgr().allOutputDevices());
-            const bool changed =
-                !std::equal(devices.begin(), devices.end(), devices_.begin(), devices_.end(),
-                            [](const AudioDevice& lhs, const AudioDevice& rhs) {
-                                return lhs == rhs && lhs.batteryLevel == rhs.batteryLevel;
-                            });
-            if (changed) {
-                assign(devices_, std::move(devices), Field::devices);
-                noticeLowBatteries();
-            }
-        });
+        batteriesObserver_ = services_.batteries->addObserver([this] { updateBatteries(); });
     }
     requestNotificationPermission();
 }
@@ -327,6 +315,25 @@ std::vector<AudioDevice> AppState::withBatteries(std::vector<AudioDevice> device
         }
     }
     return devices;
+}
+
+void AppState::updateBatteries() {
+    auto devices = devices_;
+    for (auto& device : devices) {
+        // Read afresh: where the system's level went, the sound server's may stand.
+        if (!device.bluetoothAddress.empty()) {
+            device.batteryLevel = mgr().batteryLevel(device.id);
+        }
+    }
+    devices = withBatteries(std::move(devices));
+    const bool changed = !std::equal(devices.begin(), devices.end(), devices_.begin(),
+                                     [](const AudioDevice& lhs, const AudioDevice& rhs) {
+                                         return lhs.batteryLevel == rhs.batteryLevel;
+                                     });
+    if (changed) {
+        assign(devices_, std::move(devices), Field::devices);
+        noticeLowBatteries();
+    }
 }
 
 void AppState::noticeLowBatteries() {

@@ -239,8 +239,8 @@ class AppState {
     // the mix and the change came from elsewhere.
     void volumeChanged(AudioObjectID device);
     void storeVolume(const std::string& uid, float volume);
-    // The battery level the sound server knows for a device may have changed.
-    void batteryChanged(AudioObjectID device);
+    // Reads the battery levels of the listed Bluetooth outputs again: one may have changed.
+    void updateBatteries();
     // Writes a volume and remembers it, so that the server's report of it is known as ours.
     void writeVolume(AudioObjectID device, float volume, bool unmute);
     // Whether a volume the server reports differs from what was stored and what was written.

@@ -16,23 +16,31 @@ std::vector<NamedMix>::const_iterator findMix(const std::vector<NamedMix>& mixes
                         [name](const NamedMix& mix) { return mix.name == name; });
 }
 
+// The saved mix's outputs that are listed now, in list order.
+std::vector<std::string> connectedOutputs(const NamedMix& mix,
+                                          const std::vector<AudioDevice>& devices) {
+    std::vector<std::string> uids;
+    for (const auto& output : mix.outputs) {
+        uids.push_back(output.uid);
+    }
+    return uidsOf(listedAmong(devices, uids));
+}
+
+// The same outputs, whatever their order.
+bool sameOutputs(std::vector<std::string> lhs, std::vector<std::string> rhs) {
+    std::sort(lhs.begin(), lhs.end());
+    std::sort(rhs.begin(), rhs.end());
+    return lhs == rhs;
+}
+
 } // namespace
 
 const NamedMix* AppState::playingNamedMix() const {
     if (!aggregate_) {
         return nullptr;
     }
-    std::vector<std::string> members = aggregate_->deviceUIDs;
-    std::sort(members.begin(), members.end());
     for (const auto& mix : namedMixes_) {
-        std::vector<std::string> connected;
-        for (const auto& output : mix.outputs) {
-            if (firstWithUID(devices_, output.uid) != nullptr) {
-                connected.push_back(output.uid);
-            }
-        }
-        std::sort(connected.begin(), connected.end());
-        if (connected == members) {
+        if (sameOutputs(connectedOutputs(mix, devices_), aggregate_->deviceUIDs)) {
             return &mix;
         }
     }
@@ -120,15 +128,7 @@ Task AppState::playMix(std::string name) {
         co_return;
     }
     const auto mix = *found;
-    std::vector<std::string> members;
-    for (const auto& device : devices_) {
-        const bool saved =
-            std::any_of(mix.outputs.begin(), mix.outputs.end(),
-                        [&device](const auto& output) { return output.uid == device.uid; });
-        if (saved) {
-            members.push_back(device.uid);
-        }
-    }
+    auto members = connectedOutputs(mix, devices_);
     if (members.size() < 2) {
         assign(errorMessage_,
                filledIn(translated("AppState", mixNotConnectedText), {isolatedLine(mix.name)}),
@@ -159,11 +159,7 @@ Task AppState::playMix(std::string name) {
         co_await fuse();
         co_return;
     }
-    auto playing = aggregate_->deviceUIDs;
-    std::sort(playing.begin(), playing.end());
-    auto wanted = members;
-    std::sort(wanted.begin(), wanted.end());
-    if (playing == wanted) {
+    if (sameOutputs(members, aggregate_->deviceUIDs)) {
         loadVolumesIntoDevices();
         setSyncOffsets(offsets); // made anew where they changed
         co_return;

@@ -114,7 +114,7 @@ void AppState::followVolumes() {
                                                  device, [weak = std::weak_ptr(lifetime_), device] {
                                                      if (const auto self = weak.lock()) {
                                                          (*self)->volumeChanged(device);
-                                                         (*self)->batteryChanged(device);
+                                                         (*self)->updateBatteries();
                                                      }
                                                  }));
         }
@@ -136,25 +136,6 @@ void AppState::readVolumes() {
     if (mix != mixVolume_) {
         assign(mixVolume_, mix, Field::mixVolume);
     }
-}
-
-void AppState::batteryChanged(AudioObjectID device) {
-    const auto listed =
-        std::find_if(devices_.begin(), devices_.end(),
-                     [device](const AudioDevice& each) { return each.id == device; });
-    if (listed == devices_.end() || listed->bluetoothAddress.empty()) {
-        return;
-    }
-    auto fresh = *listed;
-    fresh.batteryLevel = mgr().batteryLevel(device);
-    fresh = withBatteries({fresh}).front();
-    if (fresh.batteryLevel == listed->batteryLevel) {
-        return;
-    }
-    auto devices = devices_;
-    devices[static_cast<std::size_t>(listed - devices_.begin())] = std::move(fresh);
-    assign(devices_, std::move(devices), Field::devices);
-    noticeLowBatteries();
 }
 
 void AppState::volumeChanged(AudioObjectID device) {
